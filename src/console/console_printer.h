@@ -1,0 +1,75 @@
+// Prints text items on the current output line: the fit rule, column moves,
+// line ends and screen clearing, on the display or on redirected output.
+//
+// On redirected output every line end is CR LF and the printer counts the
+// characters of the current line itself (modulo 256); there is no wrapping.
+// On the display the printer keeps a screen model of W x R cells and mirrors
+// it on the terminal. Output is gathered and handed to the sink in large
+// pieces; flushOutput() must run before any other writer writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/output_sink.h"
+#include "console/screen_model.h"
+#include "console/terminal_renderer.h"
+
+namespace ranker {
+
+// What start-up learns about standard output.
+struct PrinterSetup {
+  bool outputRedirected = true;
+  int width = 80;        // W; 80 where no display can be asked
+  int rows = 25;         // R
+  int startRow = 1;      // display position at start, from the terminal's cursor
+  int startColumn = 1;
+  bool utf8 = false;     // the terminal expects UTF-8
+  OutputSink sink;
+};
+
+struct ConsolePrinter {
+  bool outputRedirected = true;
+  int lineWidth = 80;                   // W
+  int screenRows = 25;                  // R
+  std::uint8_t redirectedPosition = 0;  // counts modulo 256
+  ScreenModel screen;
+  TerminalRenderer renderer;
+  OutputSink sink;
+  std::string pending;  // bytes not yet handed to the sink
+};
+
+void initializePrinter(ConsolePrinter& printer, PrinterSetup setup);
+
+// The fit rule, then the text's bytes with putByte. The line is not ended.
+void printItem(ConsolePrinter& printer, std::string_view text);
+// printItem, then endLine.
+void printLine(ConsolePrinter& printer, std::string_view text);
+// Ends the current line: putByte(0x0D).
+void endLine(ConsolePrinter& printer);
+// Moves to column ((n - 1) mod W) + 1 (column 1 for n < 1), on a new line when
+// the position is already past it. moveToColumn(81) with W = 80 is column 1.
+void moveToColumn(ConsolePrinter& printer, std::int16_t n);
+// Blanks the display and homes its position; writes nothing to redirected output.
+void clearScreen(ConsolePrinter& printer);
+// One byte, control bytes acting as the destination does.
+void putByte(ConsolePrinter& printer, std::uint8_t byte);
+// Another writer has ended a line on standard output.
+void noteExternalLineEnd(ConsolePrinter& printer);
+
+// The number of characters already on the current line.
+int linePosition(const ConsolePrinter& printer);
+
+// Hands the gathered bytes to the sink. A device failure reported by the
+// sink raises its run error (the bytes are dropped); any other failed write
+// is ignored and the bytes are lost.
+void flushOutput(ConsolePrinter& printer);
+// For another writer: flushes the printer, then writes `bytes` straight to
+// the sink; failures are ignored.
+void writeExternal(ConsolePrinter& printer, std::string_view bytes);
+// Gives a terminal back its whole screen, the cursor at the display position,
+// and flushes.
+void finishPrinter(ConsolePrinter& printer);
+
+}  // namespace ranker

@@ -1,0 +1,147 @@
+#include "console/screen_model.h"
+
+#include <algorithm>
+
+#include "console/terminal_renderer.h"
+
+namespace ranker {
+namespace {
+
+constexpr std::uint8_t kBlank = 0x20;
+
+int windowBottom(const ScreenModel& s) { return s.rows - 1; }
+
+void blankRows(ScreenModel& s, int first, int last) {
+  auto begin = s.cells.begin() + static_cast<long>(first - 1) * s.width;
+  auto end = s.cells.begin() + static_cast<long>(last) * s.width;
+  std::fill(begin, end, kBlank);
+}
+
+void scrollWindow(ScreenModel& s) {
+  const long w = s.width;
+  std::copy(s.cells.begin() + w, s.cells.begin() + (windowBottom(s)) * w, s.cells.begin());
+  blankRows(s, windowBottom(s), windowBottom(s));
+  if (s.renderer) renderScroll(*s.renderer);
+}
+
+// The first byte shown, line end or clearing performs a scroll left pending
+// by a start on the bottom row.
+void performPendingScroll(ScreenModel& s) {
+  if (!s.scrollPending) return;
+  s.scrollPending = false;
+  scrollWindow(s);
+}
+
+void advanceLine(ScreenModel& s) {
+  s.column = 1;
+  if (s.row < windowBottom(s)) {
+    ++s.row;
+  } else {
+    scrollWindow(s);
+  }
+}
+
+void tabToStop(ScreenModel& s) {
+  do {
+    showByte(s, kBlank);
+  } while ((s.column - 1) % 8 != 0);
+}
+
+}  // namespace
+
+void initializeScreen(ScreenModel& s, int width, int rows, int startRow, int startColumn) {
+  s.width = width;
+  s.rows = rows;
+  s.cells.assign(static_cast<size_t>(width) * static_cast<size_t>(rows), kBlank);
+  s.scrollPending = startRow >= rows;
+  s.row = std::clamp(startRow, 1, rows - 1);
+  s.column = std::clamp(startColumn, 1, width);
+}
+
+void showByte(ScreenModel& s, std::uint8_t byte) {
+  performPendingScroll(s);
+  if (s.column > s.width) advanceLine(s);
+  s.cells[static_cast<size_t>(s.row - 1) * s.width + (s.column - 1)] = byte;
+  if (s.renderer) renderGlyph(*s.renderer, s.row, s.column, byte);
+  ++s.column;
+}
+
+void newDisplayLine(ScreenModel& s) {
+  performPendingScroll(s);
+  advanceLine(s);
+}
+
+void displayByte(ScreenModel& s, std::uint8_t byte) {
+  switch (byte) {
+    case 0x07:
+      if (s.renderer) renderBell(*s.renderer);
+      return;
+    case 0x09:
+      tabToStop(s);
+      return;
+    case 0x0A:
+    case 0x0D:
+      newDisplayLine(s);
+      return;
+    case 0x0B:
+      s.row = 1;
+      s.column = 1;
+      return;
+    case 0x0C:
+      performPendingScroll(s);
+      blankRows(s, 1, windowBottom(s));
+      if (s.renderer) renderBlankWindow(*s.renderer);
+      s.row = 1;
+      s.column = 1;
+      return;
+    case 0x1C:  // right
+      if (s.column < s.width) {
+        ++s.column;
+      } else if (s.row < windowBottom(s)) {
+        ++s.row;
+        s.column = 1;
+      }
+      return;
+    case 0x1D:  // left
+      if (s.column > 1) {
+        --s.column;
+      } else if (s.row > 1) {
+        --s.row;
+        s.column = s.width;
+      }
+      return;
+    case 0x1E:  // up
+      if (s.row > 1) --s.row;
+      return;
+    case 0x1F:  // down
+      if (s.row < windowBottom(s)) ++s.row;
+      return;
+    default:
+      showByte(s, byte);
+  }
+}
+
+void clearDisplay(ScreenModel& s) {
+  s.scrollPending = false;
+  blankRows(s, 1, s.rows);
+  if (s.renderer) renderClear(*s.renderer);
+  s.row = 1;
+  s.column = 1;
+}
+
+void noteDisplayLineEnd(ScreenModel& s) {
+  s.column = 1;
+  if (s.row < windowBottom(s)) ++s.row;
+  if (s.renderer) renderCursorLost(*s.renderer);
+}
+
+std::uint8_t cellAt(const ScreenModel& s, int row, int column) {
+  return s.cells[static_cast<size_t>(row - 1) * s.width + (column - 1)];
+}
+
+std::string rowText(const ScreenModel& s, int row) {
+  auto begin = s.cells.begin() + static_cast<long>(row - 1) * s.width;
+  return std::string(begin, begin + s.width);
+}
+
+}  // namespace ranker

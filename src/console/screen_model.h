@@ -1,0 +1,45 @@
+// The text display as the printer sees it: R rows of W cells, a position, and
+// the wrapping and scrolling rules of the text window (rows 1..R-1).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ranker {
+
+struct TerminalRenderer;
+
+struct ScreenModel {
+  int width = 80;          // W, 1..255
+  int rows = 25;           // R, 2..255
+  int row = 1;             // displayRow, 1..R-1
+  int column = 1;          // displayColumn, 1..W+1 (W+1: the line is full)
+  bool scrollPending = false;  // started on row R: scroll at the first display operation
+  std::vector<std::uint8_t> cells;  // rows * width bytes, row-major; 0x20 is blank
+  TerminalRenderer* renderer = nullptr;  // mirrors every change on a real terminal, or none
+};
+
+// Sets up a blank-celled model of `width` x `rows` with the position at
+// (`startRow`, `startColumn`). A start on row R becomes row R-1 with a scroll
+// of the window pending. REQUIRES: 1 <= width <= 255, 2 <= rows <= 255.
+void initializeScreen(ScreenModel& screen, int width, int rows, int startRow, int startColumn);
+
+// Shows one byte as a glyph at the position, first starting a new line when the line is full.
+void showByte(ScreenModel& screen, std::uint8_t byte);
+// Column 1 of the next row, scrolling the window when on its bottom row.
+void newDisplayLine(ScreenModel& screen);
+// Interprets one byte as the display does (control bytes act, others show).
+void displayByte(ScreenModel& screen, std::uint8_t byte);
+// Blanks all R rows and homes the position.
+void clearDisplay(ScreenModel& screen);
+// After another writer's line end: column 1 of the next row, or of the same
+// row on the window's bottom row; nothing scrolls, nothing is shown.
+void noteDisplayLineEnd(ScreenModel& screen);
+
+// The cell at (row, column), both from 1.
+std::uint8_t cellAt(const ScreenModel& screen, int row, int column);
+// Row `row` as text, trailing blanks kept.
+std::string rowText(const ScreenModel& screen, int row);
+
+}  // namespace ranker

@@ -1,0 +1,151 @@
+#include "console/terminal_probe.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ranker {
+namespace {
+
+constexpr int kAnswerDeadlineMs = 250;
+
+bool localeIsUtf8() {
+  // Only LC_CTYPE is taken from the environment: numbers never go through
+  // the C library's locale-dependent conversions.
+  const char* previous = std::setlocale(LC_CTYPE, nullptr);
+  std::string saved = previous ? previous : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+// Parses ESC [ row ; col R out of `bytes`, skipping whatever stands before it.
+bool parseCursorReport(const char* bytes, size_t n, int& row, int& column) {
+  for (size_t start = 0; start + 1 < n; ++start) {
+    if (bytes[start] != '\x1b' || bytes[start + 1] != '[') continue;
+    int values[2] = {0, 0};
+    int index = 0;
+    size_t i = start + 2;
+    bool digits = false;
+    for (; i < n; ++i) {
+      char c = bytes[i];
+      if (c >= '0' && c <= '9') {
+        values[index] = std::min(values[index] * 10 + (c - '0'), 10000);
+        digits = true;
+      } else if (c == ';' && index == 0 && digits) {
+        index = 1;
+        digits = false;
+      } else {
+        break;
+      }
+    }
+    if (i < n && bytes[i] == 'R' && index == 1 && digits) {
+      row = values[0];
+      column = values[1];
+      return true;
+    }
+  }
+  return false;
+}
+
+bool askCursorPosition(int& row, int& column) {
+  const char* name = ttyname(STDOUT_FILENO);
+  if (name == nullptr) return false;
+  int fd = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool found = false;
+  termios saved{};
+  if (tcgetattr(fd, &saved) == 0) {
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &raw) == 0) {
+      static constexpr char kQuery[] = "\x1b[6n";
+      if (::write(fd, kQuery, sizeof kQuery - 1) == static_cast<ssize_t>(sizeof kQuery - 1)) {
+        char answer[256];
+        size_t have = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerDeadlineMs);
+        while (!found && have < sizeof answer) {
+          auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+              deadline - std::chrono::steady_clock::now()).count();
+          if (left <= 0) break;
+          pollfd p{fd, POLLIN, 0};
+          int ready = ::poll(&p, 1, static_cast<int>(left));
+          if (ready < 0 && errno == EINTR) continue;
+          if (ready <= 0) break;
+          ssize_t got = ::read(fd, answer + have, sizeof answer - have);
+          if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+          if (got <= 0) break;
+          have += static_cast<size_t>(got);
+          found = parseCursorReport(answer, have, row, column);
+          if (!found && have == sizeof answer) {
+            // Keep the tail: an answer may straddle the cut.
+            std::memmove(answer, answer + have - 16, 16);
+            have = 16;
+          }
+        }
+      }
+      tcsetattr(fd, TCSANOW, &saved);
+    }
+  }
+  ::close(fd);
+  return found;
+}
+
+}  // namespace
+
+TerminalFacts probeTerminal() {
+  TerminalFacts facts;
+  facts.stdoutIsTerminal = isatty(STDOUT_FILENO) == 1;
+  facts.stdinIsTerminal = isatty(STDIN_FILENO) == 1;
+  if (!facts.stdoutIsTerminal) return facts;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    facts.width = std::clamp<int>(size.ws_col, 1, 255);
+    facts.rows = std::clamp<int>(size.ws_row, 2, 255);
+  }
+  facts.utf8 = localeIsUtf8();
+  facts.startRow = facts.rows - 1;
+  facts.startColumn = 1;
+  int row = 0;
+  int column = 0;
+  if (askCursorPosition(row, column)) {
+    facts.startRow = std::clamp(row, 1, facts.rows);
+    facts.startColumn = std::clamp(column, 1, facts.width);
+  }
+  return facts;
+}
+
+void waitForKeyOnTerminal() {
+  termios saved{};
+  bool changed = false;
+  if (tcgetattr(STDIN_FILENO, &saved) == 0) {
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    changed = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  }
+  usleep(200 * 1000);
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  char key;
+  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+  if (changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace ranker

@@ -1,0 +1,27 @@
+// What the process learns of its terminal at start-up, and the one key read
+// at the end of a run. Only POSIX terminal calls; nothing is left changed.
+#pragma once
+
+namespace ranker {
+
+struct TerminalFacts {
+  bool stdoutIsTerminal = false;
+  bool stdinIsTerminal = false;
+  int width = 80;   // 1..255; 80 where the size cannot be learned
+  int rows = 25;    // 2..255; 25 where the size cannot be learned
+  int startRow = 24;
+  int startColumn = 1;
+  bool utf8 = false;  // the locale's character set is UTF-8
+};
+
+// Asks the terminal on standard output for its size and cursor position.
+// A terminal that does not answer within a short deadline counts as column 1
+// of row R-1, the window's bottom row: output then scrolls in below whatever
+// the screen shows and never overwrites it.
+TerminalFacts probeTerminal();
+
+// For the end-of-run prompt: pauses briefly, discards the keys typed so far,
+// reads one key from standard input without echo and restores the settings.
+void waitForKeyOnTerminal();
+
+}  // namespace ranker

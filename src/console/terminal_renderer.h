@@ -1,0 +1,54 @@
+// Mirrors the screen model on a real terminal with a few standard control
+// sequences, which xterm-like terminals, tmux, the Linux console and the
+// terminals of dial-up and telnet systems all understand:
+//
+//   ESC [ r ; c H   cursor to row r, column c (line starts are always explicit,
+//                   so the terminal's own automatic wrapping never matters)
+//   ESC [ t ; b r   scroll region rows t..b: the text window; row R stays out
+//   ESC [ r         scroll region back to the whole screen
+//   ESC [ 2 J       blank the whole screen
+//   ESC [ 2 K       blank the cursor's row
+//   LF              on the region's bottom row: scroll the region up one row
+//   BEL             the terminal's bell
+//
+// Every data byte is sent as its code page 437 glyph, never as itself: no byte
+// of a data file can reach the terminal as a control character.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ranker {
+
+struct TerminalRenderer {
+  std::string* out = nullptr;  // receives the bytes for the terminal
+  int width = 80;
+  int rows = 25;
+  bool utf8 = false;           // glyphs in UTF-8; otherwise ASCII and a stand-in
+  bool started = false;        // the scroll region has been set
+  bool cursorKnown = false;
+  int cursorRow = 1;
+  int cursorColumn = 1;
+};
+
+// REQUIRES: `out` outlives the renderer.
+void startRenderer(TerminalRenderer& r, std::string* out, int width, int rows, bool utf8);
+
+void renderGlyph(TerminalRenderer& r, int row, int column, std::uint8_t byte);
+void renderScroll(TerminalRenderer& r);
+void renderClear(TerminalRenderer& r);
+void renderBlankWindow(TerminalRenderer& r);
+void renderBell(TerminalRenderer& r);
+// Another writer has moved the terminal's cursor.
+void renderCursorLost(TerminalRenderer& r);
+// Puts the visible cursor at (row, column); column W+1 shows on column W.
+void renderCursor(TerminalRenderer& r, int row, int column);
+// Gives the terminal its whole screen back and leaves the cursor at (row, column).
+void finishRenderer(TerminalRenderer& r, int row, int column);
+
+// The bytes that show `byte` as a glyph: UTF-8 of its code page 437 glyph, or,
+// for a terminal that does not expect UTF-8, the byte itself when it is
+// printable ASCII (0x20-0x7E) and '?' otherwise.
+void appendGlyph(std::string& out, std::uint8_t byte, bool utf8);
+
+}  // namespace ranker

@@ -1,0 +1,125 @@
+#include "errors/error_routes.h"
+
+#include <new>
+#include <optional>
+#include <utility>
+
+namespace ranker {
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+
+void appendHex4(std::string& out, std::uint16_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 0xF]);
+}
+
+// Written as one piece per line end, each followed by the printer's note of it.
+void writeReportLine(RunContext& rt, std::string_view text) {
+  writeExternal(rt.printer, text);
+  writeExternal(rt.printer, kCrLf);
+  noteExternalLineEnd(rt.printer);
+}
+
+void showEndOfRunPrompt(RunContext& rt) {
+  writeExternal(rt.printer, kCrLf);
+  noteExternalLineEnd(rt.printer);
+  writeExternal(rt.printer, "Hit any key to return to system");
+  if (rt.console.waitForKey) rt.console.waitForKey();
+  writeExternal(rt.printer, kCrLf);
+  noteExternalLineEnd(rt.printer);
+}
+
+// endProgram from its second step on.
+[[noreturn]] void finishEnding(RunContext& rt) {
+  rt.errors.handlingError = true;
+  // A step may itself raise; it then ends the program again from the top,
+  // so each step is taken off the list before it runs.
+  while (!rt.errors.terminationSteps.empty()) {
+    auto step = std::move(rt.errors.terminationSteps.front());
+    rt.errors.terminationSteps.erase(rt.errors.terminationSteps.begin());
+    step();
+  }
+  if (rt.errors.currentErrorCode != 0 && rt.console.stdinIsConsole && !rt.printer.outputRedirected) {
+    showEndOfRunPrompt(rt);
+  }
+  finishPrinter(rt.printer);
+  if (rt.console.releasePlatform) std::exchange(rt.console.releasePlatform, nullptr)();
+  throw ProgramExit{0};
+}
+
+[[noreturn]] void takeRaise(RunContext& rt, RunError error) {
+  ErrorState& es = rt.errors;
+  es.currentErrorCode = error.code;
+  es.errorLocation = es.statement;
+  for (auto& step : es.errorResetSteps) step();
+  if (error.code >= 1 && error.code <= 255 && !es.handlingError && es.routeHandler) {
+    es.handlingError = true;
+    auto handler = es.routeHandler;
+    handler();
+    endProgram(rt);  // a handler that returns ends the program all the same
+  }
+  writeExternal(rt.printer, kCrLf);
+  noteExternalLineEnd(rt.printer);
+  writeReportLine(rt, untrappedErrorText(error.code, es.errorLocation));
+  finishEnding(rt);
+}
+
+}  // namespace
+
+void installErrorRoute(RunContext& rt, std::function<void()> handler) {
+  rt.errors.routeHandler = std::move(handler);
+}
+
+void addErrorResetStep(RunContext& rt, std::function<void()> step) {
+  rt.errors.errorResetSteps.push_back(std::move(step));
+}
+
+void addTerminationStep(RunContext& rt, std::function<void()> step) {
+  rt.errors.terminationSteps.push_back(std::move(step));
+}
+
+void endProgram(RunContext& rt) {
+  rt.errors.currentErrorCode = 0;
+  finishEnding(rt);
+}
+
+std::string untrappedErrorText(std::uint16_t code, StatementLocation where) {
+  std::string out(runErrorText(code));
+  out += " in line No line number in module ";
+  out += kModuleName;
+  out += " at address ";
+  appendHex4(out, where.step);
+  out.push_back(':');
+  appendHex4(out, where.repeat);
+  return out;
+}
+
+int runWithErrorRoutes(RunContext& rt, const std::function<void()>& body) {
+  std::optional<RunError> raised;
+  try {
+    body();
+    endProgram(rt);
+  } catch (const RunError& e) {
+    raised = e;
+  } catch (const std::bad_alloc&) {
+    raised = RunError{kOutOfMemory};
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+  // Every raise ends the program; one raised while ending is reported and
+  // ends it again, with less left to do each time.
+  for (;;) {
+    try {
+      takeRaise(rt, *raised);
+    } catch (const RunError& e) {
+      raised = e;
+    } catch (const std::bad_alloc&) {
+      raised = RunError{kOutOfMemory};
+    } catch (const ProgramExit& exit) {
+      return exit.status;
+    }
+  }
+}
+
+}  // namespace ranker

@@ -1,0 +1,302 @@
+#include "input/field_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "errors/error_routes.h"
+#include "errors/run_error.h"
+#include "input/open_failure.h"
+#include "numtext/number_scanner.h"
+
+namespace ranker {
+namespace {
+
+constexpr int kEnd = -1;
+
+enum class FieldKind { kString, kNumeric };
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool isDeviceName(std::string_view name) {
+  static constexpr std::string_view kDevices[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
+                                                  "LPT1", "LPT2", "LPT3", "PIPE"};
+  if (name.size() < 5 || name[4] != ':') return false;
+  return std::any_of(std::begin(kDevices), std::end(kDevices),
+                     [&](std::string_view device) { return equalsIgnoringCase(name.substr(0, 4), device); });
+}
+
+bool isValidFileName(std::string_view name) {
+  return name.find_first_of(std::string_view("*?\0", 3)) == std::string_view::npos;
+}
+
+// --- byte source -------------------------------------------------------------
+
+int nextByte(InputChannel& ch) {
+  if (ch.endReached) return kEnd;
+  if (ch.bufferPosition == ch.bufferCount) {
+    ssize_t got;
+    do {
+      got = ::read(ch.fileHandle, ch.readBuffer.data(), ch.readBuffer.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) raiseRunError(readFailureCode(errno));
+    if (got == 0) {
+      ch.endReached = true;
+      return kEnd;
+    }
+    ch.bufferCount = static_cast<std::uint16_t>(got);
+    ch.bufferPosition = 0;
+  }
+  const std::uint8_t byte = ch.readBuffer[ch.bufferPosition++];
+  if (byte == 0x1A) {
+    --ch.bufferPosition;  // the end mark stays unread
+    ch.endReached = true;
+    return kEnd;
+  }
+  return byte;
+}
+
+// REQUIRES: the last nextByte on `ch` returned a byte.
+void unreadByte(InputChannel& ch) { --ch.bufferPosition; }
+
+// --- field scanner -------------------------------------------------------------
+
+struct Scan {
+  InputChannel& ch;
+  std::string& text;
+
+  int read() { return nextByte(ch); }
+
+  void store(int byte) {
+    if (text.size() >= kMaxFieldLength) raiseRunError(kIllegalFunctionCall);
+    try {
+      text.push_back(static_cast<char>(byte));
+    } catch (const std::bad_alloc&) {
+      raiseRunError(kOutOfStringSpace);
+    }
+  }
+
+  // The CR of a line end has been consumed; an LF right after it goes with it.
+  void lineEnd() {
+    const int byte = read();
+    if (byte != kEnd && byte != '\n') unreadByte(ch);
+  }
+
+  // After the field: `ended` is the byte that ended it (a comma, a space of a
+  // numeric field, a closing quotation mark) or the end.
+  void afterField(int ended) {
+    if (ended == ',' || ended == kEnd) return;
+    int byte = read();
+    while (byte == ' ') byte = read();
+    if (byte == kEnd || byte == ',') return;
+    if (byte == '\r') {
+      lineEnd();
+      return;
+    }
+    unreadByte(ch);
+  }
+
+  void quoted() {
+    store('"');
+    for (;;) {
+      const int byte = read();
+      if (byte == kEnd || byte == '"') return afterField(byte);
+      if (byte != 0) store(byte);
+    }
+  }
+
+  void unquoted(FieldKind kind, int byte) {
+    for (;;) {
+      if (byte == kEnd) return afterField(kEnd);
+      if (byte == '\r') return lineEnd();
+      if (byte == '\n') {
+        if (kind == FieldKind::kNumeric) store(byte);
+        byte = read();
+        if (byte == '\r') byte = read();  // LF CR: the CR goes too
+        continue;
+      }
+      if (byte == 0) {
+        byte = read();
+        continue;
+      }
+      if (byte == ',' || (kind == FieldKind::kNumeric && byte == ' ')) return afterField(byte);
+      store(byte);
+      byte = read();
+    }
+  }
+};
+
+InputChannel& openChannel(FieldReader& reader, int channel) {
+  if (channel < 1 || channel > 255 || !reader.channels[static_cast<size_t>(channel)]) {
+    raiseRunError(kBadFileNameOrNumber);
+  }
+  return *reader.channels[static_cast<size_t>(channel)];
+}
+
+void scanField(FieldReader& reader, FieldKind kind) {
+  InputChannel& ch = openChannel(reader, reader.currentChannel);
+  reader.fieldText.clear();
+  Scan scan{ch, reader.fieldText};
+  int byte = scan.read();
+  while (byte == ' ') byte = scan.read();
+  if (byte == kEnd) raiseRunError(kInputPastEndOfFile);
+  if (kind == FieldKind::kString && byte == '"') {
+    scan.quoted();
+  } else {
+    scan.unquoted(kind, byte);
+  }
+}
+
+// --- opening ---------------------------------------------------------------------
+
+// The name in `directory` that equals `name` ignoring letter case, the first
+// in byte order; empty when there is none.
+std::string findIgnoringCase(int directoryFd, const std::string& directory, std::string_view name) {
+  int fd = ::openat(directoryFd, directory.empty() ? "." : directory.c_str(),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {};
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return {};
+  }
+  std::string best;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view candidate(entry->d_name);
+    if (equalsIgnoringCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+  }
+  ::closedir(dir);
+  return best;
+}
+
+bool directoryExists(int directoryFd, const std::string& directory) {
+  if (directory.empty()) return true;
+  struct stat st {};
+  return ::fstatat(directoryFd, directory.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+int openExisting(int directoryFd, const std::string& path) {
+  int fd;
+  do {
+    // Non-blocking, so that a FIFO without a writer cannot hang the open.
+    fd = ::openat(directoryFd, path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int openFile(const FieldReader& reader, const std::string& path) {
+  int fd = openExisting(reader.directoryFd, path);
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  if (fd < 0 && errno == ENOENT) {
+    std::string other = findIgnoringCase(reader.directoryFd, directory,
+                                         std::string_view(path).substr(directory.size()));
+    if (!other.empty()) fd = openExisting(reader.directoryFd, directory + other);
+    if (fd < 0) errno = ENOENT;
+  }
+  if (fd < 0) {
+    const int err = errno;
+    raiseRunError(openFailureCode(err, err != ENOENT || directoryExists(reader.directoryFd, directory)));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    raiseRunError(kPathFileAccessError);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+void openForInput(FieldReader& reader, std::string_view name, int channel) {
+  if (name.empty()) raiseRunError(kBadFileNameOrNumber);
+  const bool device = isDeviceName(name);
+  if (!device && !isValidFileName(name)) raiseRunError(kBadFileName);
+  if (channel < 1 || channel > 255) raiseRunError(kBadFileNameOrNumber);
+  auto& slot = reader.channels[static_cast<size_t>(channel)];
+  if (slot) raiseRunError(kFileAlreadyOpen);
+  if (device) raiseRunError(kDeviceUnavailable);
+
+  std::string path(name);
+  std::transform(path.begin(), path.end(), path.begin(), upper);
+  std::unique_ptr<InputChannel> opened;
+  try {
+    opened = std::make_unique<InputChannel>();
+  } catch (const std::bad_alloc&) {
+    raiseRunError(kOutOfMemory);
+  }
+  opened->fileHandle = openFile(reader, path);
+  slot = std::move(opened);
+}
+
+void beginRead(FieldReader& reader, int channel) {
+  openChannel(reader, channel);
+  reader.currentChannel = channel;
+}
+
+std::string readStringField(FieldReader& reader) {
+  scanField(reader, FieldKind::kString);
+  std::string_view text = reader.fieldText;
+  size_t start = 0;
+  while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\n')) ++start;
+  text.remove_prefix(start);
+  if (!text.empty() && text.front() == '"') {
+    text.remove_prefix(1);
+    return std::string(text.substr(0, text.find('"')));
+  }
+  const size_t last = text.find_last_not_of(' ');
+  return std::string(last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1));
+}
+
+float readSingleField(FieldReader& reader) {
+  scanField(reader, FieldKind::kNumeric);
+  return scanSingle(reader.fieldText);
+}
+
+void endRead(FieldReader& reader) { reader.currentChannel = 0; }
+
+bool atEndOfFile(FieldReader& reader, int channel) {
+  InputChannel& ch = openChannel(reader, channel);
+  if (ch.endReached) return true;
+  if (nextByte(ch) == kEnd) return true;
+  unreadByte(ch);
+  return false;
+}
+
+void closeAll(FieldReader& reader) {
+  reader.currentChannel = 0;
+  bool failed = false;
+  int failure = 0;
+  for (auto& slot : reader.channels) {
+    if (!slot) continue;
+    // The channel is released whatever the close says.
+    if (::close(slot->fileHandle) != 0 && errno != EINTR && !failed) {
+      failed = true;
+      failure = errno;
+    }
+    slot.reset();
+  }
+  if (failed) raiseRunError(readFailureCode(failure));
+}
+
+void registerFieldReader(RunContext& rt, FieldReader& reader) {
+  addErrorResetStep(rt, [&reader] { endRead(reader); });
+  addTerminationStep(rt, [&reader] { closeAll(reader); });
+}
+
+}  // namespace ranker

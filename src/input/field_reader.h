@@ -1,0 +1,60 @@
+// Reads text files field by field on numbered channels 1..255.
+//
+// A string field ends at a comma or a line end, a numeric field also at a
+// space. CR LF and a lone CR end a field; a lone LF never does (a string
+// field drops it, a numeric field keeps it). A string field may be quoted and
+// then keeps commas, spaces and line ends. NUL bytes are dropped everywhere,
+// and a 0x1A byte ends the file's data. Files are read in blocks of 512 bytes.
+// Every failure raises a run error; a failed read leaves its target as it was.
+#pragma once
+
+#include <array>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "errors/run_context.h"
+#include "input/input_channel.h"
+
+namespace ranker {
+
+inline constexpr size_t kMaxFieldLength = 32766;
+
+struct FieldReader {
+  int directoryFd = AT_FDCWD;  // names are relative to this directory
+  std::array<std::unique_ptr<InputChannel>, 256> channels;  // index = channel number
+  int currentChannel = 0;  // 0: no read statement in progress
+  std::string fieldText;
+};
+
+// Opens an existing file for reading on `channel`. The name is upper-cased
+// first; when no such file exists, a file of the same directory whose name
+// matches ignoring letter case is taken (the first in byte order).
+// Raises 52 (empty name, channel outside 1..255), 64 (invalid name), 55
+// (channel open), 68 (a device name such as "COM1:") and the errors of
+// openFailureCode. A failed open leaves the channel closed.
+void openForInput(FieldReader& reader, std::string_view name, int channel);
+
+// Starts a read statement on `channel`. Raises 52 when it is not open.
+void beginRead(FieldReader& reader, int channel);
+// The next field as a string: without leading blanks and trailing spaces, or
+// the bytes between its quotation marks. Raises 62 when no data is left, 5
+// for a field of more than 32,766 bytes.
+std::string readStringField(FieldReader& reader);
+// The next numeric field's number (see scanSingle); a text without a number gives 0.
+float readSingleField(FieldReader& reader);
+// Ends the read statement; reads and discards nothing.
+void endRead(FieldReader& reader);
+
+// Whether no data is left on `channel`; consumes nothing. Raises 52 when it is not open.
+bool atEndOfFile(FieldReader& reader, int channel);
+
+// Closes every open channel and ends any read statement.
+void closeAll(FieldReader& reader);
+
+// Registers endRead as an error-reset step and closeAll as a termination step.
+// REQUIRES: `reader` outlives the run.
+void registerFieldReader(RunContext& rt, FieldReader& reader);
+
+}  // namespace ranker

@@ -1,0 +1,207 @@
+#include "numtext/number_scanner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "errors/run_error.h"
+#include "numtext/ext_float.h"
+#include "numtext/pow10_table.h"
+
+namespace ranker {
+namespace {
+
+constexpr size_t kMaxNumberChars = 255;
+constexpr int kSignificantDigits = 18;
+constexpr int kExponentLimit = 32767;
+constexpr int kMinScale = -346;
+constexpr int kMaxScale = 314;
+// Integer values are tracked exactly up to this bound; beyond it they are
+// outside every suffix's range anyway.
+constexpr std::uint64_t kIntegerCap = std::uint64_t{1} << 40;
+
+bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isInnerBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+int hexValue(char c) {
+  if (isDigit(c)) return c - '0';
+  c = upper(c);
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Whether the number before `suffix` satisfies it; '#' and '!' always do,
+// and any other character is no suffix at all.
+struct IntegerView {
+  bool isInteger = false;
+  bool negative = false;
+  std::uint64_t magnitude = 0;  // capped at kIntegerCap
+};
+
+bool inRange(const IntegerView& v, std::uint64_t maxPositive) {
+  return v.negative ? v.magnitude <= maxPositive + 1 : v.magnitude <= maxPositive;
+}
+
+void checkSuffix(int suffix, const IntegerView& v) {
+  if (suffix == '%' && !(v.isInteger && inRange(v, 32767))) raiseRunError(kTypeMismatch);
+  if (suffix == '&' && !(v.isInteger && inRange(v, 2147483647))) raiseRunError(kTypeMismatch);
+}
+
+// N * 10^scale with a rounding after each of at most three multiplications:
+// the factors for the octal digits d0, d1, d2 of |scale|, in that order.
+ExtFloat scaleByPowerOfTen(std::uint64_t n, int scale) {
+  ExtFloat value = extFromUint(n);
+  const PowerOfTen* table = scale < 0 ? kNegativePowers.data() : kPositivePowers.data();
+  const unsigned magnitude = static_cast<unsigned>(scale < 0 ? -scale : scale);
+  const unsigned digits[3] = {magnitude & 7, (magnitude >> 3) & 7, (magnitude >> 6) & 7};
+  for (int place = 0; place < 3; ++place) {
+    if (digits[place] == 0) continue;
+    const PowerOfTen& f = table[place * 7 + digits[place] - 1];
+    value = extMultiply(value, ExtFloat{false, f.significand, f.exponent});
+  }
+  return value;
+}
+
+double scanRadix(std::string_view text, size_t pos) {
+  int base = 8;
+  if (pos < text.size() && upper(text[pos]) == 'H') {
+    base = 16;
+    ++pos;
+  } else if (pos < text.size() && upper(text[pos]) == 'O') {
+    ++pos;
+  }
+  const size_t end = std::min(text.size(), pos + kMaxNumberChars);
+  bool negative = false;
+  if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  std::uint64_t u = 0;  // capped: beyond 32 bits only the suffix check cares
+  bool tooWide = false;
+  for (; pos < end; ++pos) {
+    int digit = base == 16 ? hexValue(text[pos]) : (text[pos] >= '0' && text[pos] <= '7' ? text[pos] - '0' : -1);
+    if (digit < 0) break;
+    u = u * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+    if (u > 0xFFFFFFFFu) {
+      tooWide = true;
+      u &= 0xFFFFFFFFu;
+    }
+  }
+  const int suffix = pos < end ? static_cast<unsigned char>(text[pos]) : -1;
+  const std::uint32_t pattern = negative ? static_cast<std::uint32_t>(0u - static_cast<std::uint32_t>(u))
+                                         : static_cast<std::uint32_t>(u);
+  std::int32_t value;
+  if (pattern < 65536 && suffix != '&') {
+    value = static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern));
+  } else {
+    value = static_cast<std::int32_t>(pattern);
+  }
+  if (suffix == '%' && (tooWide || value < -32768 || value > 32767)) raiseRunError(kTypeMismatch);
+  if (suffix == '&' && (tooWide || (!negative && u > 2147483647u) || (negative && u > 2147483648u))) {
+    raiseRunError(kTypeMismatch);
+  }
+  return static_cast<double>(value);
+}
+
+double scanDecimal(std::string_view text, size_t pos) {
+  const size_t end = std::min(text.size(), pos + kMaxNumberChars);
+  auto skipBlanks = [&] {
+    while (pos < end && isInnerBlank(text[pos])) ++pos;
+  };
+
+  skipBlanks();
+  bool negative = false;
+  if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+
+  std::uint64_t n = 0;
+  int significant = 0;      // digits taken into n
+  int pointPosition = 0;    // P
+  bool anyDigit = false;
+  bool nonzeroSeen = false;
+  bool pointSeen = false;
+  IntegerView integer;
+  integer.negative = negative;
+  for (;;) {
+    skipBlanks();
+    if (pos >= end) break;
+    const char c = text[pos];
+    if (c == '.' && !pointSeen) {
+      pointSeen = true;
+      ++pos;
+      continue;
+    }
+    if (!isDigit(c)) break;
+    ++pos;
+    anyDigit = true;
+    const int digit = c - '0';
+    integer.magnitude = std::min(integer.magnitude * 10 + static_cast<unsigned>(digit), kIntegerCap);
+    if (digit == 0 && !nonzeroSeen) {
+      if (pointSeen) --pointPosition;
+      continue;
+    }
+    nonzeroSeen = true;
+    if (significant < kSignificantDigits) {
+      n = n * 10 + static_cast<unsigned>(digit);
+      ++significant;
+    }
+    if (!pointSeen) ++pointPosition;
+  }
+
+  bool exponentLetter = false;
+  int exponent = 0;
+  if (pos < end && (upper(text[pos]) == 'E' || upper(text[pos]) == 'D')) {
+    exponentLetter = true;
+    ++pos;
+    skipBlanks();
+    bool exponentNegative = false;
+    if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
+      exponentNegative = text[pos] == '-';
+      ++pos;
+    }
+    for (;;) {
+      skipBlanks();
+      if (pos >= end || !isDigit(text[pos])) break;
+      exponent = std::min(exponent * 10 + (text[pos] - '0'), kExponentLimit);
+      ++pos;
+    }
+    if (exponentNegative) exponent = -exponent;
+  }
+
+  integer.isInteger = anyDigit && !pointSeen && !exponentLetter;
+  const int suffix = pos < end ? static_cast<unsigned char>(text[pos]) : -1;
+  checkSuffix(suffix, integer);
+
+  if (!nonzeroSeen) return 0.0;
+  for (int i = significant; i < kSignificantDigits; ++i) n *= 10;
+  const int scale = std::clamp(exponent + pointPosition - kSignificantDigits, kMinScale, kMaxScale);
+  ExtFloat value = scaleByPowerOfTen(n, scale);
+  value.negative = negative;
+  bool overflow = false;
+  const double result = extToDouble(value, overflow);
+  if (overflow) raiseRunError(kOverflow);
+  return result;
+}
+
+}  // namespace
+
+double scanDouble(std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size() && isLeadingBlank(text[pos])) ++pos;
+  if (pos < text.size() && text[pos] == '&') return scanRadix(text, pos + 1);
+  return scanDecimal(text, pos);
+}
+
+float roundToSingle(double value) {
+  const float result = static_cast<float>(value);
+  if (std::isinf(result)) raiseRunError(kOverflow);
+  return result;
+}
+
+float scanSingle(std::string_view text) { return roundToSingle(scanDouble(text)); }
+
+}  // namespace ranker

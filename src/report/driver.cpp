@@ -1,0 +1,115 @@
+#include "report/driver.h"
+
+#include <cstdint>
+
+#include "errors/error_routes.h"
+#include "numtext/number_scanner.h"
+#include "report/report_rows.h"
+
+namespace ranker {
+namespace {
+
+// Statement numbers for the untrapped-error report: the step of the main
+// sequence; the record loop's sub-steps are 0x0C01..0x0C06, the handlers 0x0010 and 0x0011.
+enum Step : std::uint16_t {
+  kInstallConfigRoute = 0x0001,
+  kOpenConfig = 0x0002,
+  kSkipField = 0x0003,
+  kReadConfigField = 0x0004,
+  kCloseConfig = 0x0005,
+  kTakePrefix = 0x0006,
+  kConvertPrefix = 0x0007,
+  kInstallWinnersRoute = 0x0008,
+  kOpenWinners = 0x0009,
+  kClearScreen = 0x000A,
+  kPrintHeader = 0x000B,
+  kReadPoints = 0x0C01,
+  kReadName = 0x0C02,
+  kComputeRank = 0x0C03,
+  kSelectTitle = 0x0C04,
+  kPrintTitleRow = 0x0C05,
+  kTestEnd = 0x0C06,
+  kCloseWinners = 0x000D,
+  kEnd = 0x000E,
+  kConfigHandler = 0x0010,
+  kWinnersHandler = 0x0011,
+};
+
+void at(Program& p, std::uint16_t step, std::uint32_t repeat = 1) {
+  p.rt.errors.statement = StatementLocation{step, static_cast<std::uint16_t>(repeat > 0xFFFF ? 0xFFFF : repeat)};
+}
+
+std::string readString(Program& p) {
+  beginRead(p.reader, 1);
+  std::string field = readStringField(p.reader);
+  endRead(p.reader);
+  return field;
+}
+
+}  // namespace
+
+void runRanker(Program& p) {
+  ConsolePrinter& printer = p.rt.printer;
+  ProgramVariables& v = p.vars;
+
+  at(p, kInstallConfigRoute);
+  installErrorRoute(p.rt, [&p] {
+    at(p, kConfigHandler);
+    printLine(p.rt.printer, kConfigFailureText);
+    endProgram(p.rt);
+  });
+  at(p, kOpenConfig);
+  openForInput(p.reader, kConfigFileName, 1);
+  for (int field = 1; field < kPointsPerRankField; ++field) {
+    at(p, kSkipField, static_cast<std::uint32_t>(field));
+    v.skippedField = readString(p);
+  }
+  at(p, kReadConfigField, kPointsPerRankField);
+  v.configField = readString(p);
+  at(p, kCloseConfig);
+  closeAll(p.reader);
+  at(p, kTakePrefix);
+  v.configPrefix = v.configField.substr(0, 3);
+  at(p, kConvertPrefix);
+  v.pointsPerRank = roundToSingle(scanDouble(v.configPrefix));
+
+  at(p, kInstallWinnersRoute);
+  installErrorRoute(p.rt, [&p] {
+    at(p, kWinnersHandler);
+    printLine(p.rt.printer, "");
+    printLine(p.rt.printer, kWinnersFailureText);
+    endProgram(p.rt);
+  });
+  at(p, kOpenWinners);
+  openForInput(p.reader, kWinnersFileName, 1);
+  at(p, kClearScreen);
+  clearScreen(printer);
+  at(p, kPrintHeader);
+  printHeaderBlock(printer);
+
+  std::uint32_t record = 0;
+  do {
+    ++record;
+    at(p, kReadPoints, record);
+    beginRead(p.reader, 1);
+    const float points = readSingleField(p.reader);
+    v.points = points;
+    endRead(p.reader);
+    at(p, kReadName, record);
+    v.playerName = readString(p);
+    at(p, kComputeRank, record);
+    computeRank(v);
+    at(p, kSelectTitle, record);
+    selectTitle(v, printer);
+    at(p, kPrintTitleRow, record);
+    if (v.rankValue < 20.0f) printTitleRow(v, printer);
+    at(p, kTestEnd, record);
+  } while (!atEndOfFile(p.reader, 1));
+
+  at(p, kCloseWinners);
+  closeAll(p.reader);
+  at(p, kEnd);
+  endProgram(p.rt);
+}
+
+}  // namespace ranker

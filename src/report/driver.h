@@ -1,0 +1,30 @@
+// The main sequence: the configuration phase takes the points per rank from
+// "VXM.CFG", the report phase prints the ranking list from "WINNERS.VXM".
+// Each phase has its error route with a fixed message.
+#pragma once
+
+#include "errors/run_context.h"
+#include "input/field_reader.h"
+#include "report/program_variables.h"
+
+namespace ranker {
+
+inline constexpr char kConfigFileName[] = "VXM.CFG";
+inline constexpr char kWinnersFileName[] = "WINNERS.VXM";
+inline constexpr char kConfigFailureText[] = "VXM.CFG Not Found";
+inline constexpr char kWinnersFailureText[] = "NO RANKINGS";
+// The configuration field whose first three characters give the points per rank.
+inline constexpr int kPointsPerRankField = 25;
+
+// Everything one run owns. REQUIRES: not moved once start-up has begun.
+struct Program {
+  RunContext rt;
+  FieldReader reader;
+  ProgramVariables vars;
+};
+
+// Runs the main sequence; it ends the program itself (endProgram throws
+// ProgramExit). Run it inside runWithErrorRoutes.
+void runRanker(Program& program);
+
+}  // namespace ranker

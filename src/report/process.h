@@ -1,0 +1,30 @@
+// A whole run of the program: start-up in its fixed order, the main sequence,
+// and the end. Everything the run touches outside itself comes in through
+// ProcessSetup, so tests run it in process over a directory and a sink.
+#pragma once
+
+#include <fcntl.h>
+#include <functional>
+
+#include "console/output_sink.h"
+#include "console/terminal_probe.h"
+
+namespace ranker {
+
+struct ProcessSetup {
+  int directoryFd = AT_FDCWD;  // where "VXM.CFG" and "WINNERS.VXM" are looked up
+  OutputSink sink;             // standard output
+  TerminalFacts console;       // used when probeConsole is not set
+  std::function<TerminalFacts()> probeConsole;
+  std::function<void()> takeOverPlatform;
+  std::function<void()> releasePlatform;
+  std::function<void()> waitForKey;  // the end-of-run prompt's key
+};
+
+// Runs the program once and returns its exit status, which is always 0.
+int runRankerProcess(ProcessSetup setup);
+
+// The real process: standard output, the current directory and the terminal.
+int runOnConsole();
+
+}  // namespace ranker

@@ -1,0 +1,22 @@
+// The variables that the driver and the title logic share for the whole run.
+#pragma once
+
+#include <string>
+
+namespace ranker {
+
+struct ProgramVariables {
+  std::string skippedField;
+  std::string configField;
+  std::string configPrefix;
+  float pointsPerRank = 0;
+  float points = 0;
+  std::string playerName;
+  float rankValue = 0;
+  std::string rankTitle;  // keeps its value from one record to the next
+  float starRank = 0;
+  float starCount = 0;
+  float starCounter = 0;
+};
+
+}  // namespace ranker

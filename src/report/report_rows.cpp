@@ -1,0 +1,66 @@
+#include "report/report_rows.h"
+
+#include "numtext/format_single.h"
+#include "numtext/rank_arithmetic.h"
+#include "report/rank_titles.h"
+
+namespace ranker {
+namespace {
+
+constexpr std::int16_t kPointsColumn = 18;
+constexpr std::int16_t kStarCountColumn = 25;
+constexpr std::int16_t kTitleColumn = 26;
+
+void printNameAndPoints(const ProgramVariables& v, ConsolePrinter& printer) {
+  printItem(printer, v.playerName);
+  moveToColumn(printer, kPointsColumn);
+  printItem(printer, "");
+  printNumberItem(printer, v.points);
+}
+
+void printStarRow(ProgramVariables& v, ConsolePrinter& printer) {
+  v.starRank = v.rankValue;
+  printNameAndPoints(v, printer);
+  moveToColumn(printer, kStarCountColumn);
+  printItem(printer, "");
+  printNumberItem(printer, v.starRank + -15.0f);
+  printItem(printer, kStarGeneralText);
+  v.starCount = v.starRank + -15.0f;
+  // Adding 1 to a single stops changing it at 2^24: the row then ends after
+  // 16,777,216 stars instead of never.
+  for (v.starCounter = 1.0f; v.starCounter <= v.starCount;) {
+    printItem(printer, kStarText);
+    const float next = v.starCounter + 1.0f;
+    if (next == v.starCounter) break;
+    v.starCounter = next;
+  }
+  printLine(printer, "");
+}
+
+}  // namespace
+
+void printHeaderBlock(ConsolePrinter& printer) {
+  for (std::string_view line : kHeaderBlock) printLine(printer, line);
+}
+
+void computeRank(ProgramVariables& v) { v.rankValue = floorQuotient(v.points, v.pointsPerRank); }
+
+void selectTitle(ProgramVariables& v, ConsolePrinter& printer) {
+  if (v.rankValue >= 20.0f) {
+    printStarRow(v, printer);
+    return;
+  }
+  for (const RankTitle& entry : kRankTitleTable) {
+    if (v.rankValue == entry.rank) v.rankTitle = entry.title;
+  }
+  if (v.rankValue < 1.0f) v.rankTitle = kCivilianTitle;
+}
+
+void printTitleRow(const ProgramVariables& v, ConsolePrinter& printer) {
+  printNameAndPoints(v, printer);
+  moveToColumn(printer, kTitleColumn);
+  printItem(printer, "");
+  printLine(printer, v.rankTitle);
+}
+
+}  // namespace ranker

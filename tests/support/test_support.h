@@ -1,0 +1,49 @@
+// Fixtures shared by the tests: temporary game directories, in-process runs
+// and runs of the real binary.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/terminal_probe.h"
+#include "report/process.h"
+
+namespace ranker::testing {
+
+// A fresh directory under the system's temporary directory, removed with its contents.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+  void write(std::string_view name, std::string_view bytes) const;
+  // A descriptor of the directory, owned by this object.
+  int fd() const { return fd_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+};
+
+// The whole program run in process over `dir`, standard output collected.
+RunResult runInProcess(const TempDir& dir, const TerminalFacts& console = TerminalFacts{});
+
+// The real binary run with `dir` as its current directory, standard input
+// from /dev/null and standard output to a file.
+RunResult runBinary(const std::string& dir);
+
+// "\r\n"-joined lines, each ended: lines({"a", "b"}) == "a\r\nb\r\n".
+std::string crlfLines(std::initializer_list<std::string_view> lines);
+
+std::string readFile(const std::string& path);
+
+}  // namespace ranker::testing
