@@ -1,0 +1,74 @@
+// Nanoseconds per call of scanSingle and formatSingle on a realistic mix,
+// beside std::from_chars and std::to_chars on the same inputs.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "numtext/format_single.h"
+#include "numtext/number_scanner.h"
+
+namespace {
+
+std::vector<std::string> pointTexts() {
+  std::mt19937 rng(7);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 1024; ++i) {
+    switch (i % 4) {
+      case 0: texts.push_back(std::to_string(rng() % 5000)); break;
+      case 1: texts.push_back(std::to_string(rng() % 100000)); break;
+      case 2: texts.push_back(std::to_string(rng() % 1000) + "." + std::to_string(rng() % 100)); break;
+      default: texts.push_back("-" + std::to_string(rng() % 300)); break;
+    }
+  }
+  return texts;
+}
+
+std::vector<float> pointValues() {
+  std::vector<float> values;
+  for (const std::string& t : pointTexts()) values.push_back(ranker::scanSingle(t));
+  return values;
+}
+
+void BM_scanSingle(benchmark::State& state) {
+  auto texts = pointTexts();
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ranker::scanSingle(texts[i++ & 1023]));
+}
+BENCHMARK(BM_scanSingle);
+
+void BM_fromChars(benchmark::State& state) {
+  auto texts = pointTexts();
+  size_t i = 0;
+  for (auto _ : state) {
+    const std::string& t = texts[i++ & 1023];
+    float value;
+    std::from_chars(t.data(), t.data() + t.size(), value);
+    benchmark::DoNotOptimize(value);
+  }
+}
+BENCHMARK(BM_fromChars);
+
+void BM_formatSingle(benchmark::State& state) {
+  auto values = pointValues();
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ranker::formatSingle(values[i++ & 1023]));
+}
+BENCHMARK(BM_formatSingle);
+
+void BM_toChars(benchmark::State& state) {
+  auto values = pointValues();
+  size_t i = 0;
+  for (auto _ : state) {
+    char buffer[32];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, values[i++ & 1023], std::chars_format::general, 7);
+    benchmark::DoNotOptimize(std::string(buffer, r.ptr));
+  }
+}
+BENCHMARK(BM_toChars);
+
+}  // namespace
+
+BENCHMARK_MAIN();

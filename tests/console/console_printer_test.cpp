@@ -1,0 +1,258 @@
+#include "console/console_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "errors/run_error.h"
+#include "support/printer_fixture.h"
+
+namespace ranker::testing {
+namespace {
+
+const std::string kRule = "~~~~~~~~~~~~~~~~~ ~~~~~~ ~~~~~~~~~~~~~~~~~~~~~~~";
+
+std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
+std::string name(int n) { return std::string(static_cast<size_t>(n), 'N'); }
+
+TEST(RedirectedPrinter, HeaderRuleFitsAtColumnOneButNotAtColumnForty) {
+  auto f = PrinterFixture::redirected();
+  printItem(f->p(), kRule);
+  EXPECT_EQ(f->bytes(), kRule);
+
+  auto g = PrinterFixture::redirected();
+  printItem(g->p(), name(39));  // column 40 next: room 41 < 48
+  printItem(g->p(), kRule);
+  EXPECT_EQ(g->bytes(), name(39) + "\r\n" + kRule);
+}
+
+struct NameMoveCase {
+  int nameLength;
+  std::string expected;  // redirected bytes after the name, the move and "X"
+};
+
+class NameThenMoveTo18 : public ::testing::TestWithParam<NameMoveCase> {};
+
+TEST_P(NameThenMoveTo18, PointsColumnFollowsTheName) {
+  const NameMoveCase& c = GetParam();
+  auto f = PrinterFixture::redirected();
+  printItem(f->p(), name(c.nameLength));
+  moveToColumn(f->p(), 18);
+  printItem(f->p(), "X");
+  EXPECT_EQ(f->bytes(), name(c.nameLength) + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NameLengths, NameThenMoveTo18,
+    ::testing::Values(NameMoveCase{5, spaces(12) + "X"}, NameMoveCase{17, "X"},
+                      NameMoveCase{18, "\r\n" + spaces(17) + "X"},
+                      NameMoveCase{80, "\r\n" + spaces(17) + "X"},
+                      NameMoveCase{100, "\r\n" + spaces(17) + "X"}));
+
+TEST(DisplayPrinter, NamesThenMoveTo18) {
+  // 17: no gap. 80: the full line ends once, no empty line. 100: wraps after 80.
+  struct Case {
+    int length;
+    std::vector<std::string> rows;
+  };
+  for (const Case& c : {Case{17, {name(17) + "X"}}, Case{18, {name(18), spaces(17) + "X"}},
+                        Case{80, {name(80), spaces(17) + "X"}},
+                        Case{100, {name(80), name(20), spaces(17) + "X"}}}) {
+    auto f = PrinterFixture::display();
+    printItem(f->p(), name(c.length));
+    moveToColumn(f->p(), 18);
+    printItem(f->p(), "X");
+    for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(f->row(static_cast<int>(i) + 1), c.rows[i]) << c.length;
+    EXPECT_EQ(f->row(static_cast<int>(c.rows.size()) + 1), "") << c.length;
+  }
+}
+
+TEST(RedirectedPrinter, EightByteNumberItemThenMoves) {
+  auto f = PrinterFixture::redirected();
+  moveToColumn(f->p(), 18);
+  printItem(f->p(), " 123456 ");  // p = 25 afterwards
+  moveToColumn(f->p(), 26);
+  printItem(f->p(), "A");
+  moveToColumn(f->p(), 25);
+  printItem(f->p(), "B");
+  EXPECT_EQ(f->bytes(), spaces(17) + " 123456 A\r\n" + spaces(24) + "B");
+}
+
+TEST(Printer, TheFortyFirstStarFromColumn41GoesToTheNextLine) {
+  for (bool redirected : {true, false}) {
+    auto f = redirected ? PrinterFixture::redirected() : PrinterFixture::display();
+    moveToColumn(f->p(), 41);
+    for (int i = 0; i < 41; ++i) printItem(f->p(), "*");
+    if (redirected) {
+      EXPECT_EQ(f->bytes(), spaces(40) + std::string(40, '*') + "\r\n*");
+    } else {
+      EXPECT_EQ(f->row(2), "*");
+    }
+  }
+}
+
+TEST(Printer, OneByteItemsFromColumn41CarryOverByTheFitRule) {
+  for (bool redirected : {true, false}) {
+    auto f = redirected ? PrinterFixture::redirected() : PrinterFixture::display();
+    moveToColumn(f->p(), 41);
+    for (int i = 0; i < 40 + 80; ++i) printItem(f->p(), "*");
+    printLine(f->p(), "");  // exactly 80 on the second line: one line end
+    printItem(f->p(), "E");
+    if (redirected) {
+      EXPECT_EQ(f->bytes(), spaces(40) + std::string(40, '*') + "\r\n" + std::string(80, '*') + "\r\nE");
+    } else {
+      EXPECT_EQ(f->row(1), spaces(40) + std::string(40, '*'));
+      EXPECT_EQ(f->row(2), std::string(80, '*'));
+      EXPECT_EQ(f->row(3), "E");
+    }
+  }
+}
+
+struct MoveCase {
+  int start;  // characters already on the line
+  std::int16_t n;
+  std::string expected;
+};
+
+class MoveToColumn : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MoveToColumn, TargetIsReducedModuloTheWidth) {
+  const MoveCase& c = GetParam();
+  auto f = PrinterFixture::redirected();
+  printItem(f->p(), name(c.start));
+  moveToColumn(f->p(), c.n);
+  printItem(f->p(), "X");
+  EXPECT_EQ(f->bytes(), name(c.start) + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, MoveToColumn,
+    ::testing::Values(MoveCase{0, 0, "X"}, MoveCase{3, 0, "\r\nX"}, MoveCase{3, -7, "\r\nX"},
+                      MoveCase{0, -32768, "X"}, MoveCase{0, 81, "X"}, MoveCase{3, 81, "\r\nX"},
+                      MoveCase{0, 100, spaces(19) + "X"}, MoveCase{25, 100, "\r\n" + spaces(19) + "X"},
+                      MoveCase{0, 32767, spaces(46) + "X"}));
+
+TEST(Printer, EmptyLineAfterHundredCharacters) {
+  auto f = PrinterFixture::redirected();
+  printItem(f->p(), name(100));
+  printLine(f->p(), "");
+  EXPECT_EQ(f->bytes(), name(100) + "\r\n\r\n");
+
+  auto d = PrinterFixture::display();
+  printItem(d->p(), name(100));
+  printLine(d->p(), "");
+  printItem(d->p(), "X");
+  EXPECT_EQ(d->row(2), name(20));
+  EXPECT_EQ(d->row(3), "X");
+}
+
+TEST(Printer, LineEndBytesInsideText) {
+  auto f = PrinterFixture::redirected();
+  printItem(f->p(), "a\rb\nc\r\nd");
+  EXPECT_EQ(f->bytes(), "a\r\nb\r\nc\r\n\r\nd");
+
+  auto d = PrinterFixture::display();
+  printItem(d->p(), "a\rb\nc\r\nd");
+  EXPECT_EQ(d->row(1), "a");
+  EXPECT_EQ(d->row(2), "b");
+  EXPECT_EQ(d->row(3), "c");
+  EXPECT_EQ(d->row(4), "");
+  EXPECT_EQ(d->row(5), "d");
+}
+
+TEST(Printer, TabAtPositionSeven) {
+  auto f = PrinterFixture::redirected();
+  printItem(f->p(), "1234567\tX");
+  moveToColumn(f->p(), 11);  // X stands in column 9: one space to reach 11
+  EXPECT_EQ(f->bytes(), "1234567\tX ");
+
+  auto d = PrinterFixture::display();
+  printItem(d->p(), "1234567\tX");
+  EXPECT_EQ(d->row(1), "1234567 X");
+}
+
+TEST(Printer, BellCountsOnlyOnRedirectedOutput) {
+  auto f = PrinterFixture::redirected();
+  printItem(f->p(), "\aA");
+  moveToColumn(f->p(), 4);
+  EXPECT_EQ(f->bytes(), "\aA ");
+
+  auto d = PrinterFixture::display();
+  printItem(d->p(), "\aA");
+  EXPECT_EQ(d->row(1), "A");
+  EXPECT_EQ(d->screen().column, 2);
+  EXPECT_NE(d->bytes().find('\a'), std::string::npos);
+}
+
+TEST(RedirectedPrinter, PositionCountsModulo256AndVerticalMovesResetIt) {
+  auto f = PrinterFixture::redirected();
+  printItem(f->p(), name(256));  // position wraps to 0: the item fits again
+  printItem(f->p(), "X");
+  EXPECT_EQ(f->bytes(), name(256) + "X");
+  EXPECT_EQ(linePosition(f->p()), 1);
+  printItem(f->p(), "\x0b");
+  EXPECT_EQ(linePosition(f->p()), 0);
+}
+
+TEST(RedirectedPrinter, EmptyItemEndsOnlyAnOverlongLine) {
+  auto f = PrinterFixture::redirected();
+  printItem(f->p(), name(80));
+  printItem(f->p(), "");
+  printItem(f->p(), name(1));
+  printItem(f->p(), "");
+  EXPECT_EQ(f->bytes(), name(80) + "\r\n" + name(1));  // 81 characters: the empty item ended it
+}
+
+TEST(RedirectedPrinter, ClearScreenWritesNothingAndKeepsThePosition) {
+  auto f = PrinterFixture::redirected();
+  printItem(f->p(), "abc");
+  clearScreen(f->p());
+  printItem(f->p(), "d");
+  EXPECT_EQ(f->bytes(), "abcd");
+}
+
+TEST(DisplayPrinter, ClearScreenBlanksEveryRowAndHomes) {
+  auto d = PrinterFixture::display(80, 25, 10, 5);
+  printItem(d->p(), "text");
+  clearScreen(d->p());
+  EXPECT_EQ(d->row(10), "");
+  printItem(d->p(), "A");
+  EXPECT_EQ(d->row(1), "A");
+}
+
+TEST(DisplayPrinter, ExternalLineEndMovesWithoutScrolling) {
+  auto d = PrinterFixture::display(80, 25, 23, 10);
+  noteExternalLineEnd(d->p());
+  EXPECT_EQ(d->screen().row, 24);
+  EXPECT_EQ(d->screen().column, 1);
+  noteExternalLineEnd(d->p());  // bottom row of the window: stays
+  EXPECT_EQ(d->screen().row, 24);
+
+  auto f = PrinterFixture::redirected();
+  printItem(f->p(), "abc");
+  noteExternalLineEnd(f->p());
+  EXPECT_EQ(linePosition(f->p()), 3);
+}
+
+TEST(Printer, FailedWritesAreIgnoredButDeviceFailuresRaise) {
+  ConsolePrinter p;
+  PrinterSetup setup;
+  int err = ENOSPC;
+  setup.sink = [&err](std::string_view) { return err; };
+  initializePrinter(p, std::move(setup));
+  printLine(p, "lost");
+  EXPECT_NO_THROW(flushOutput(p));
+  EXPECT_EQ(linePosition(p), 0);
+  err = EIO;
+  printLine(p, "lost too");
+  try {
+    flushOutput(p);
+    FAIL() << "no raise";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code, 57);
+  }
+  EXPECT_NO_THROW(flushOutput(p));  // the failed bytes are dropped, not retried
+}
+
+}  // namespace
+}  // namespace ranker::testing

@@ -1,0 +1,225 @@
+#include "errors/error_routes.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "errors/arithmetic_conditions.h"
+#include "errors/run_error.h"
+#include "support/test_support.h"
+
+namespace ranker::testing {
+namespace {
+
+// A run context on redirected output (or a display), collecting what is written.
+struct Harness {
+  std::string out;
+  std::vector<std::string> events;
+  std::unique_ptr<RunContext> rt = std::make_unique<RunContext>();
+
+  explicit Harness(bool display = false, bool stdinConsole = false) {
+    PrinterSetup setup;
+    setup.outputRedirected = !display;
+    setup.sink = [this](std::string_view bytes) {
+      out.append(bytes);
+      return 0;
+    };
+    initializePrinter(rt->printer, std::move(setup));
+    rt->console.stdinIsConsole = stdinConsole;
+    rt->console.waitForKey = [this] { events.push_back("key"); };
+    rt->console.releasePlatform = [this] { events.push_back("release"); };
+    addTerminationStep(*rt, [this] { events.push_back("close"); });
+  }
+  int run(const std::function<void()>& body) { return runWithErrorRoutes(*rt, body); }
+};
+
+const std::string kRoutedMessage = "routed\r\n";
+
+void installPrintingRoute(Harness& h) {
+  installErrorRoute(*h.rt, [&h] {
+    printLine(h.rt->printer, "routed");
+    endProgram(*h.rt);
+  });
+}
+
+TEST(RunErrorText, KnownAndUnknownCodes) {
+  EXPECT_EQ(runErrorText(11), "Division by zero");
+  EXPECT_EQ(runErrorText(75), "Path/File access error");
+  EXPECT_EQ(runErrorText(0), "Unprintable error");
+  EXPECT_EQ(runErrorText(1), "Unprintable error");
+  EXPECT_EQ(runErrorText(99), "Unprintable error");
+  EXPECT_EQ(runErrorText(0x0101), "Out of stack space");
+}
+
+TEST(ErrorRoutes, RoutedErrorRunsTheHandlerAndEndsWithStatusZero) {
+  Harness h;
+  installPrintingRoute(h);
+  bool continued = false;
+  int status = h.run([&] {
+    printItem(h.rt->printer, "before ");
+    raiseRunError(62);
+    continued = true;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(continued);
+  EXPECT_EQ(h.out, "before routed\r\n");
+  EXPECT_EQ(h.events, (std::vector<std::string>{"close", "release"}));
+}
+
+TEST(ErrorRoutes, InstallingReplacesTheRoute) {
+  Harness h;
+  installErrorRoute(*h.rt, [&h] {
+    printLine(h.rt->printer, "first");
+    endProgram(*h.rt);
+  });
+  installPrintingRoute(h);
+  h.run([] { raiseRunError(53); });
+  EXPECT_EQ(h.out, kRoutedMessage);
+}
+
+struct UnroutedCase {
+  const char* name;
+  std::uint16_t code;
+  bool route;
+  std::string expected;
+};
+
+class UnroutedErrors : public ::testing::TestWithParam<UnroutedCase> {};
+
+TEST_P(UnroutedErrors, GiveTheUntrappedReport) {
+  const UnroutedCase& c = GetParam();
+  Harness h;
+  if (c.route) installPrintingRoute(h);
+  h.rt->errors.statement = StatementLocation{0x000C, 0x0102};
+  EXPECT_EQ(h.run([&] { raiseRunError(c.code); }), 0);
+  EXPECT_EQ(h.out, c.expected);
+  EXPECT_EQ(h.events, (std::vector<std::string>{"close", "release"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnroutedErrors,
+    ::testing::Values(
+        UnroutedCase{"NoRoute", 11, false,
+                     "\r\nDivision by zero in line No line number in module RANKER   at address 000C:0102\r\n"},
+        UnroutedCase{"CodeZero", 0, true,
+                     "\r\nUnprintable error in line No line number in module RANKER   at address 000C:0102\r\n"},
+        UnroutedCase{"FatalCode", 0x0100, true,
+                     "\r\nString space corrupt in line No line number in module RANKER   at address 000C:0102\r\n"},
+        UnroutedCase{"CodeAbove255", 300, true,
+                     "\r\nUnprintable error in line No line number in module RANKER   at address 000C:0102\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ErrorRoutes, ErrorInsideAHandlerIsReportedNotRoutedAgain) {
+  Harness h;
+  int handlerRuns = 0;
+  installErrorRoute(*h.rt, [&] {
+    ++handlerRuns;
+    h.rt->errors.statement = StatementLocation{0x0011, 0x0001};
+    printItem(h.rt->printer, "partial");
+    raiseRunError(57);
+  });
+  EXPECT_EQ(h.run([] { raiseRunError(62); }), 0);
+  EXPECT_EQ(handlerRuns, 1);
+  EXPECT_EQ(h.out, "partial\r\nDevice I/O error in line No line number in module RANKER   at address 0011:0001\r\n");
+  EXPECT_EQ(h.events, (std::vector<std::string>{"close", "release"}));
+}
+
+TEST(ErrorRoutes, ErrorResetStepsRunOnEveryRaiseInOrder) {
+  Harness h;
+  addErrorResetStep(*h.rt, [&] { h.events.push_back("reset1"); });
+  addErrorResetStep(*h.rt, [&] { h.events.push_back("reset2"); });
+  installPrintingRoute(h);
+  h.run([] { raiseRunError(5); });
+  EXPECT_EQ(h.events, (std::vector<std::string>{"reset1", "reset2", "close", "release"}));
+}
+
+TEST(ErrorRoutes, NormalEndWritesNothingAndRunsTerminationSteps) {
+  Harness h;
+  installPrintingRoute(h);
+  EXPECT_EQ(h.run([&] { endProgram(*h.rt); }), 0);
+  EXPECT_EQ(h.out, "");
+  EXPECT_EQ(h.events, (std::vector<std::string>{"close", "release"}));
+}
+
+TEST(ErrorRoutes, AFailingTerminationStepIsReportedOnceAndTheRunStillEnds) {
+  Harness h;
+  addTerminationStep(*h.rt, [] { raiseRunError(75); });
+  EXPECT_EQ(h.run([&] { endProgram(*h.rt); }), 0);
+  EXPECT_EQ(h.out, "\r\nPath/File access error in line No line number in module RANKER   at address 0000:0000\r\n");
+}
+
+TEST(ErrorRoutes, OutOfMemoryIsARunError) {
+  Harness h;
+  installPrintingRoute(h);
+  EXPECT_EQ(h.run([] { throw std::bad_alloc(); }), 0);
+  EXPECT_EQ(h.out, kRoutedMessage);
+}
+
+TEST(EndOfRunPrompt, OnlyAfterAnUntrappedErrorWithBothStreamsOnTheConsole) {
+  const std::string report = "\r\nOverflow in line No line number in module RANKER   at address 0000:0000\r\n";
+  struct Case {
+    bool display, stdinConsole, routed;
+    bool prompt;
+  };
+  for (const Case& c : {Case{true, true, false, true}, Case{false, true, false, false},
+                        Case{true, false, false, false}, Case{true, true, true, false}}) {
+    Harness h(c.display, c.stdinConsole);
+    if (c.routed) installPrintingRoute(h);
+    h.run([] { raiseRunError(6); });
+    const bool prompted = h.out.find("\r\nHit any key to return to system") != std::string::npos;
+    EXPECT_EQ(prompted, c.prompt) << c.display << c.stdinConsole << c.routed;
+    if (c.prompt) {
+      EXPECT_EQ(h.events, (std::vector<std::string>{"close", "key", "release"}));
+      EXPECT_EQ(h.out.substr(h.out.size() - report.size() - 35), report + "\r\nHit any key to return to system\r\n");
+    }
+  }
+}
+
+TEST(ArithmeticConditions, RaiseTheirRunErrors) {
+  auto codeOf = [](ArithmeticCondition c) {
+    try {
+      raiseArithmeticCondition(c);
+    } catch (const RunError& e) {
+      return static_cast<int>(e.code);
+    }
+    return -1;
+  };
+  EXPECT_EQ(codeOf(ArithmeticCondition::kInvalidOperation), 6);
+  EXPECT_EQ(codeOf(ArithmeticCondition::kDivisionByZero), 11);
+  EXPECT_EQ(codeOf(ArithmeticCondition::kOverflow), 6);
+}
+
+TEST(RealProcess, PipeWhoseReaderHasGoneEndsWithStatusZero) {
+  TempDir dir;
+  std::string cfg;
+  for (int i = 0; i < 24; ++i) cfg += "x\r\n";
+  dir.write("VXM.CFG", cfg + "10\r\n");
+  std::string winners;
+  for (int i = 0; i < 20000; ++i) winners += "150,Somebody\r\n";
+  dir.write("WINNERS.VXM", winners);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);  // the reader is gone before anything is written
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    ::dup2(fds[1], 1);
+    int in = ::open("/dev/null", O_RDONLY);
+    ::dup2(in, 0);
+    ::execl(RANKER_BINARY, "ranker", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace ranker::testing
