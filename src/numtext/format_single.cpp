@@ -31,9 +31,8 @@ std::string formatSingle(float value) {
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 15);
   char* const end = result.ptr;
   char* const exponentMark = static_cast<char*>(std::memchr(buffer, 'e', static_cast<size_t>(end - buffer)));
-  int p = 0;  // the power of ten of the first digit
+  int p = 0;  // the power of ten of the first digit; from_chars takes a '-' but no '+'
   std::from_chars(exponentMark[1] == '+' ? exponentMark + 2 : exponentMark + 1, end, p);
-  if (exponentMark[1] == '-') p = -p;
 
   char digits[17];
   int n = 0;

@@ -1,0 +1,117 @@
+#include "numtext/format_single.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "numtext/number_scanner.h"
+#include "support/printer_fixture.h"
+
+namespace ranker {
+namespace {
+
+struct FormatCase {
+  float value;
+  const char* text;
+};
+
+TEST(FormatSingle, PrintedForms) {
+  const float largest = std::numeric_limits<float>::max();
+  const FormatCase cases[] = {
+      {0.0f, " 0"},
+      {-0.0f, " 0"},
+      {5.0f, " 5"},
+      {-5.0f, "-5"},
+      {0.5f, " .5"},
+      {-0.25f, "-.25"},
+      {1234.5f, " 1234.5"},
+      {100000.0f, " 100000"},
+      {9999999.0f, " 9999999"},
+      {10000000.0f, " 1E+07"},
+      {12345678.0f, " 1.234568E+07"},
+      {1.5E-5f, " .000015"},
+      {0.0001f, " .0001"},
+      {3.4E38f, " 3.4E+38"},
+      {-largest, "-3.402823E+38"},
+      {1.0f / 3.0f, " .3333333"},
+      {2.0f / 3.0f, " .6666667"},
+      {0.1234567f, " .1234567"},
+      {0.01234567f, " 1.234567E-02"},
+      {0.000123456f, " 1.23456E-04"},
+      {1E-7f, " .0000001"},
+      {1.1E-7f, " 1.1E-07"},
+      {123456.75f, " 123456.8"},
+      {1234567.5f, " 1234568"},
+      {9999999.5f, " 1E+07"},
+      {16777216.0f, " 1.677722E+07"},
+      {7.0000005f, " 7"},
+      {std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
+      {1E10f, " 1E+10"},
+      {-123456.7f, "-123456.7"},
+      {-0.1234567f, "-.1234567"},
+      {-1.234567E-38f, "-1.234567E-38"},
+      {150.0f, " 150"},
+      {0.05f, " .05"},
+      {9.99999951e-17f, " 1E-16"},  // 9.999999506...E-17: the carry out of the first digit
+      {-9.99999968e-23f, "-1E-22"},
+      {9.9999995f, " 9.999999"},    // the single 9.999999046...
+  };
+  for (const FormatCase& c : cases) EXPECT_EQ(formatSingle(c.value), c.text) << c.value;
+}
+
+TEST(FormatSingle, InfinitiesAndNaNs) {
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(formatSingle(inf), " 1.#INF");
+  EXPECT_EQ(formatSingle(-inf), "-1.#INF");
+  EXPECT_EQ(formatSingle(std::bit_cast<float>(0xFFC00000u)), "-1.#IND");
+  EXPECT_EQ(formatSingle(std::bit_cast<float>(0x7FC00000u)), " 1.#NAN");
+  EXPECT_EQ(formatSingle(std::bit_cast<float>(0xFFC00001u)), "-1.#NAN");
+  EXPECT_EQ(formatSingle(std::bit_cast<float>(0x7F800001u)), " 1.#NAN");
+}
+
+// Over random singles of every exponent: 2 to 13 bytes of the allowed
+// characters, and the text scans back to within the 7-digit rounding.
+TEST(FormatSingle, TextsAreShortAndScanBackWithinSevenDigits) {
+  std::mt19937 rng(42);
+  for (int i = 0; i < 300000; ++i) {
+    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    if (!std::isfinite(value)) continue;
+    const std::string text = formatSingle(value);
+    ASSERT_GE(text.size(), 2u);
+    ASSERT_LE(text.size(), 13u);
+    ASSERT_EQ(text.find_first_not_of(" -.0123456789E+", 0), std::string::npos) << text;
+    ASSERT_TRUE(text[0] == ' ' || text[0] == '-');
+    if (value == 0.0f) continue;
+    const double back = scanDouble(text);
+    const double magnitude = std::fabs(static_cast<double>(value));
+    const double unit = std::pow(10.0, std::floor(std::log10(magnitude)) - 6);
+    ASSERT_LE(std::fabs(back - static_cast<double>(value)), unit * 0.5000001 + magnitude * 1e-15) << text;
+  }
+}
+
+TEST(PrintNumberItem, IsOneItemWithATrailingSpace) {
+  auto f = testing::PrinterFixture::redirected();
+  moveToColumn(f->p(), 18);
+  printNumberItem(f->p(), 150.0f);
+  moveToColumn(f->p(), 26);
+  printItem(f->p(), "|");
+  EXPECT_EQ(f->bytes(), std::string(17, ' ') + " 150    |");
+
+  auto g = testing::PrinterFixture::redirected();
+  moveToColumn(g->p(), 18);
+  printNumberItem(g->p(), 1234567.0f);  // columns 18-26: the move to 26 starts a new line
+  moveToColumn(g->p(), 26);
+  printItem(g->p(), "|");
+  EXPECT_EQ(g->bytes(), std::string(17, ' ') + " 1234567 \r\n" + std::string(25, ' ') + "|");
+
+  auto h = testing::PrinterFixture::redirected();
+  printItem(h->p(), std::string(75, 'x'));
+  printNumberItem(h->p(), -1.234567E-38f);  // 14 bytes do not fit in the 5 left
+  EXPECT_EQ(h->bytes(), std::string(75, 'x') + "\r\n-1.234567E-38 ");
+}
+
+}  // namespace
+}  // namespace ranker

@@ -1,0 +1,76 @@
+#include "numtext/rank_arithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <variant>
+
+#include "errors/run_error.h"
+
+namespace ranker {
+namespace {
+
+std::variant<float, int> rankOf(float points, float pointsPerRank) {
+  try {
+    return floorQuotient(points, pointsPerRank);
+  } catch (const RunError& e) {
+    return static_cast<int>(e.code);
+  }
+}
+
+TEST(FloorQuotient, Cases) {
+  struct Case {
+    float points, perRank;
+    std::variant<float, int> expected;
+  };
+  const Case cases[] = {
+      {150, 10, 15.0f},       {149, 10, 14.0f},      {-0.5f, 1, -1.0f},      {-5, 10, -1.0f},
+      {-30, 10, -3.0f},       {0, 10, 0.0f},         {10, 0.5f, 20.0f},      {150, -10, -15.0f},
+      {-150, -10, 15.0f},     {0, 0, 6},             {150, 0, 11},           {-150, 0, 11},
+      {1E+38f, .01f, 6},      {1E-30f, 999, 0.0f},   {3E38f, 1E-38f, 6},     {16777217.0f, 1, 16777216.0f},
+  };
+  for (const Case& c : cases) {
+    const auto got = rankOf(c.points, c.perRank);
+    EXPECT_EQ(got.index(), c.expected.index()) << c.points << " / " << c.perRank;
+    if (got.index() == c.expected.index()) {
+      EXPECT_EQ(got, c.expected) << c.points << " / " << c.perRank;
+    }
+  }
+}
+
+TEST(FloorQuotient, NeverGivesAnInfinityOrANaN) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(rankOf(inf, 10), (std::variant<float, int>{6}));
+  EXPECT_EQ(rankOf(inf, inf).index(), 1u);
+  EXPECT_EQ(rankOf(nan, 10).index(), 1u);
+  EXPECT_EQ(rankOf(10, nan).index(), 1u);
+  EXPECT_EQ(rankOf(10, inf), (std::variant<float, int>{0.0f}));
+}
+
+// 22762778 / 663 = 34332.9985; as a single quotient that rounds to 34333,
+// in the 64-bit significand it stays below and floors to 34332.
+TEST(FloorQuotient, ExtendedQuotientFloorsBelowTheSingleQuotient) {
+  const float points = 22762778.0f;
+  const float perRank = 663.0f;
+  volatile float singleQuotient = points / perRank;
+  EXPECT_EQ(std::floor(singleQuotient), 34333.0f);
+  EXPECT_EQ(floorQuotient(points, perRank), 34332.0f);
+}
+
+// For integers below 2^24 the quotient is never within 2^-64 of the next
+// integer, so the floor equals exact integer division.
+TEST(FloorQuotient, IntegerOperandsMatchIntegerDivision) {
+  std::mt19937 rng(9);
+  for (int i = 0; i < 200000; ++i) {
+    const std::int64_t a = static_cast<std::int64_t>(rng() % (1 << 24)) - (1 << 23);
+    const std::int64_t b = static_cast<std::int64_t>(rng() % 5000) + 1;
+    std::int64_t q = a / b;
+    if (a % b != 0 && a < 0) --q;
+    ASSERT_EQ(floorQuotient(static_cast<float>(a), static_cast<float>(b)), static_cast<float>(q)) << a << "/" << b;
+  }
+}
+
+}  // namespace
+}  // namespace ranker
