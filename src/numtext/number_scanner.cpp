@@ -20,6 +20,26 @@ constexpr int kMaxScale = 314;
 // outside every suffix's range anyway.
 constexpr std::uint64_t kIntegerCap = std::uint64_t{1} << 40;
 
+constexpr std::uint64_t kPowersOfTen[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000,
+                                          1000000000000000000};
+
 bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool isInnerBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -126,10 +146,12 @@ double scanDecimal(std::string_view text, size_t pos) {
   bool pointSeen = false;
   IntegerView integer;
   integer.negative = negative;
-  for (;;) {
-    skipBlanks();
-    if (pos >= end) break;
+  for (; pos < end; ) {
     const char c = text[pos];
+    if (isInnerBlank(c)) {
+      ++pos;
+      continue;
+    }
     if (c == '.' && !pointSeen) {
       pointSeen = true;
       ++pos;
@@ -177,7 +199,14 @@ double scanDecimal(std::string_view text, size_t pos) {
   checkSuffix(suffix, integer);
 
   if (!nonzeroSeen) return 0.0;
-  for (int i = significant; i < kSignificantDigits; ++i) n *= 10;
+  // An integer value of at most 15 digits is exact in a double, and the
+  // scaling below gives exactly it: take the short way.
+  const int integerDigits = pointPosition + exponent;
+  if (integerDigits >= significant && integerDigits <= 15) {
+    const double whole = static_cast<double>(n * kPowersOfTen[integerDigits - significant]);
+    return negative ? -whole : whole;
+  }
+  n *= kPowersOfTen[kSignificantDigits - significant];
   const int scale = std::clamp(exponent + pointPosition - kSignificantDigits, kMinScale, kMaxScale);
   ExtFloat value = scaleByPowerOfTen(n, scale);
   value.negative = negative;

@@ -1,0 +1,227 @@
+#include "input/field_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "errors/run_error.h"
+#include "support/test_support.h"
+
+namespace ranker::testing {
+namespace {
+
+// Reads `bytes` as the file "F" with a sequence of operations: 's' a string
+// field, 'n' a numeric field, 'e' the end-of-file test. Each result is
+// "text" for a string, the number for a numeric field, "EOF"/"more", or
+// "#code" for a raised error (the reading stops there).
+std::vector<std::string> readAs(std::string_view bytes, std::string_view ops) {
+  TempDir dir;
+  dir.write("F", bytes);
+  FieldReader reader;
+  reader.directoryFd = dir.fd();
+  openForInput(reader, "F", 1);
+  std::vector<std::string> results;
+  for (char op : ops) {
+    try {
+      if (op == 'e') {
+        results.push_back(atEndOfFile(reader, 1) ? "EOF" : "more");
+        continue;
+      }
+      beginRead(reader, 1);
+      if (op == 's') {
+        results.push_back(readStringField(reader));
+      } else {
+        char buffer[32];
+        auto r = std::to_chars(buffer, buffer + sizeof buffer, readSingleField(reader));
+        results.emplace_back(buffer, r.ptr);
+      }
+      endRead(reader);
+    } catch (const RunError& e) {
+      results.push_back("#" + std::to_string(e.code));
+      break;
+    }
+  }
+  closeAll(reader);
+  return results;
+}
+
+struct FieldCase {
+  const char* name;
+  std::string bytes;
+  std::string ops;
+  std::vector<std::string> expected;
+};
+
+class Fields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(Fields, AreCutAsTheRulesSay) {
+  const FieldCase& c = GetParam();
+  EXPECT_EQ(readAs(c.bytes, c.ops), c.expected);
+}
+
+using V = std::vector<std::string>;
+const std::string kNul(1, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Delimiters, Fields,
+    ::testing::Values(
+        FieldCase{"CommaSeparatedNumbers", "12,34", "nne", V{"12", "34", "EOF"}},
+        FieldCase{"SpaceEndsANumber", "12 34", "nne", V{"12", "34", "EOF"}},
+        FieldCase{"NumberThenNameOnOneLine", "100 Alice", "nse", V{"100", "Alice", "EOF"}},
+        FieldCase{"NumberCommaName", "100,Alice", "nse", V{"100", "Alice", "EOF"}},
+        FieldCase{"NumberLineName", "100\r\nAlice", "nse", V{"100", "Alice", "EOF"}},
+        FieldCase{"StringTrimmedAndCommaConsumed", "  Alice Smith   ,x", "ss", V{"Alice Smith", "x"}},
+        FieldCase{"LeadingTabRemovedTrailingTabKept", "\tAlice\t,", "s", V{"Alice\t"}},
+        FieldCase{"UnquotedCommaSplits", "Smith, John", "ss", V{"Smith", "John"}},
+        FieldCase{"NumericFieldAfterNumberSkipsComma", "12abc,7", "nn", V{"12", "7"}},
+        FieldCase{"NumericTextWithoutNumber", "abc", "n", V{"0"}},
+        FieldCase{"QuotationMarkInsideNumeric", "\"5\",3", "nn", V{"0", "3"}},
+        FieldCase{"QuotationMarkInsideUnquotedString", "ab\"c\",d", "ss", V{"ab\"c\"", "d"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Quoting, Fields,
+    ::testing::Values(
+        FieldCase{"QuotedKeepsCommaAndSpaces", "\" Smith, John \",x", "ss", V{" Smith, John ", "x"}},
+        FieldCase{"QuotedSpansLines", "\"a\r\nb\"\r\nc", "sse", V{"a\r\nb", "c", "EOF"}},
+        FieldCase{"AfterClosingQuoteSpacesAndCommaGo", "\"abc\"   ,def", "ss", V{"abc", "def"}},
+        FieldCase{"AfterClosingQuoteLineEndGoes", "\"abc\"  \r\ndef", "sse", V{"abc", "def", "EOF"}},
+        FieldCase{"TextRightAfterClosingQuote", "\"abc\"def,", "sse", V{"abc", "def", "EOF"}},
+        FieldCase{"UnclosedQuoteRunsToTheEnd", "\"abc,\r\ndef", "se", V{"abc,\r\ndef", "EOF"}},
+        FieldCase{"TabsThenQuote", "\t\"ab\"", "s", V{"ab"}},
+        FieldCase{"NulDroppedInsideQuotes", "\"a" + kNul + "b\"", "s", V{"ab"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, Fields,
+    ::testing::Values(
+        FieldCase{"EmptyLineIsAnEmptyField", "\r\nx", "sse", V{"", "x", "EOF"}},
+        FieldCase{"EmptyLineAsNumberIsZero", "\r\n5", "nn", V{"0", "5"}},
+        FieldCase{"LineOfSpaces", "    \r\nx", "ss", V{"", "x"}},
+        FieldCase{"TrailingCommaThenLineEnd", "a,\r\nb", "sss", V{"a", "", "b"}},
+        FieldCase{"BareCr", "a\rb\r", "sse", V{"a", "b", "EOF"}},
+        FieldCase{"BareLfJoinsStringFields", "Alice\nBob\r\n", "se", V{"AliceBob", "EOF"}},
+        FieldCase{"LfCrInsideAFieldVanishes", "Al\n\rice\r\n", "s", V{"Alice"}},
+        FieldCase{"LfCrThenCrEndsTheField", "Al\n\r\rx", "ss", V{"Al", "x"}},
+        FieldCase{"NumericKeepsLfAndRunsOn", "1\n2\n3,9", "nn", V{"123", "9"}},
+        FieldCase{"LfOnlyFileIsOneNumericField", "150\nAlice\n230\nBob\n", "ne", V{"150", "EOF"}},
+        FieldCase{"NulBytesDropped", "1" + kNul + "2," + kNul + "A" + kNul + "b", "ns", V{"12", "Ab"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    FileEndings, Fields,
+    ::testing::Values(
+        FieldCase{"CrLf", "150,Alice\r\n", "nse", V{"150", "Alice", "EOF"}},
+        FieldCase{"Nothing", "150,Alice", "nse", V{"150", "Alice", "EOF"}},
+        FieldCase{"ExtraEmptyLine", "150,Alice\r\n\r\n", "nsens", V{"150", "Alice", "more", "0", "#62"}},
+        FieldCase{"TrailingSpace", "150,Alice\r\n ", "nsen", V{"150", "Alice", "more", "#62"}},
+        FieldCase{"TrailingLf", "150,Alice\r\n\n", "nsens", V{"150", "Alice", "more", "0", "#62"}},
+        FieldCase{"EndMarkAfterName", "150,Alice\x1a", "nse", V{"150", "Alice", "EOF"}},
+        FieldCase{"EndMarkAfterCrLf", "150,Alice\r\n\x1a", "nsee", V{"150", "Alice", "EOF", "EOF"}},
+        FieldCase{"DataAfterEndMark", "150,Alice\r\n\x1a" "230,Bob\r\n", "nsen", V{"150", "Alice", "EOF", "#62"}},
+        FieldCase{"ReadingPastTheEnd", "a", "ss", V{"a", "#62"}},
+        FieldCase{"OnlySpacesLeft", "a,   ", "ss", V{"a", "#62"}},
+        FieldCase{"EmptyFile", "", "en", V{"EOF", "#62"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FieldReader, LongFieldsAcrossBlocksAndTheLengthLimit) {
+  const std::string f300(300, 'x');
+  EXPECT_EQ(readAs(f300 + ",y", "ss"), (V{f300, "y"}));
+  const std::string atLimit(kMaxFieldLength, 'x');
+  EXPECT_EQ(readAs(atLimit + "\r\n", "se"), (V{atLimit, "EOF"}));
+  EXPECT_EQ(readAs(std::string(kMaxFieldLength + 1, 'x'), "s"), (V{"#5"}));
+  // The opening quotation mark counts.
+  EXPECT_EQ(readAs("\"" + std::string(kMaxFieldLength, 'x') + "\"", "s"), (V{"#5"}));
+  EXPECT_EQ(readAs("\"" + std::string(kMaxFieldLength - 1, 'x') + "\"", "s"), (V{std::string(kMaxFieldLength - 1, 'x')}));
+}
+
+TEST(FieldReader, FailedReadLeavesTheTargetAndTheEndTestStaysTrue) {
+  TempDir dir;
+  dir.write("F", "7");
+  FieldReader reader;
+  reader.directoryFd = dir.fd();
+  openForInput(reader, "F", 1);
+  beginRead(reader, 1);
+  float target = readSingleField(reader);
+  endRead(reader);
+  EXPECT_EQ(target, 7.0f);
+  beginRead(reader, 1);
+  EXPECT_THROW(target = readSingleField(reader), RunError);
+  EXPECT_EQ(target, 7.0f);
+  EXPECT_TRUE(atEndOfFile(reader, 1));
+  EXPECT_TRUE(atEndOfFile(reader, 1));
+  closeAll(reader);
+}
+
+int openCode(FieldReader& reader, std::string_view name, int channel) {
+  try {
+    openForInput(reader, name, channel);
+  } catch (const RunError& e) {
+    return e.code;
+  }
+  return 0;
+}
+
+TEST(OpenForInput, ChecksNamesAndChannels) {
+  TempDir dir;
+  dir.write("F", "x");
+  FieldReader reader;
+  reader.directoryFd = dir.fd();
+  EXPECT_EQ(openCode(reader, "", 1), 52);
+  EXPECT_EQ(openCode(reader, "F*", 1), 64);
+  EXPECT_EQ(openCode(reader, "?", 1), 64);
+  EXPECT_EQ(openCode(reader, "F", 0), 52);
+  EXPECT_EQ(openCode(reader, "F", 256), 52);
+  EXPECT_EQ(openCode(reader, "com1:", 1), 68);
+  EXPECT_EQ(openCode(reader, "LPT3:x", 300), 52);  // the channel is checked first
+  EXPECT_EQ(openCode(reader, "F", 1), 0);
+  EXPECT_EQ(openCode(reader, "F", 1), 55);
+  EXPECT_EQ(openCode(reader, "KYBD:", 1), 55);
+  EXPECT_EQ(openCode(reader, "F", 2), 0);  // the same file on two channels
+  EXPECT_EQ(openCode(reader, "COM1", 3), 53);  // no colon: an ordinary name
+  closeAll(reader);
+  EXPECT_EQ(openCode(reader, "F", 1), 0);
+  closeAll(reader);
+  EXPECT_THROW(beginRead(reader, 1), RunError);  // closed again
+}
+
+TEST(OpenForInput, LetterCaseLookup) {
+  {
+    TempDir dir;
+    dir.write("vxm.cfg", "lower");
+    FieldReader reader;
+    reader.directoryFd = dir.fd();
+    openForInput(reader, "VXM.CFG", 1);
+    beginRead(reader, 1);
+    EXPECT_EQ(readStringField(reader), "lower");
+    closeAll(reader);
+  }
+  {
+    TempDir dir;
+    dir.write("vxm.cfg", "lower");
+    dir.write("VXM.CFG", "upper");
+    dir.write("Vxm.Cfg", "mixed");
+    FieldReader reader;
+    reader.directoryFd = dir.fd();
+    openForInput(reader, "vxm.cfg", 1);  // upper-cased first
+    beginRead(reader, 1);
+    EXPECT_EQ(readStringField(reader), "upper");
+    closeAll(reader);
+  }
+  {
+    TempDir dir;
+    dir.write("vxm.cfg", "lower");
+    dir.write("Vxm.Cfg", "mixed");
+    FieldReader reader;
+    reader.directoryFd = dir.fd();
+    openForInput(reader, "VXM.CFG", 1);  // "Vxm.Cfg" < "vxm.cfg" in byte order
+    beginRead(reader, 1);
+    EXPECT_EQ(readStringField(reader), "mixed");
+    closeAll(reader);
+  }
+}
+
+}  // namespace
+}  // namespace ranker::testing
