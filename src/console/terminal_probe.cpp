@@ -8,6 +8,7 @@
 #include <string>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <csignal>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -106,7 +107,40 @@ bool askCursorPosition(int& row, int& column) {
   return found;
 }
 
+constexpr int kRestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void restoreTerminalAndReraise(int signalNumber) {
+  // Save the cursor, drop the scroll region (which homes the cursor on some
+  // terminals), restore the cursor.
+  static constexpr char kRestore[] = "\x1b" "7" "\x1b[r" "\x1b" "8";
+  ssize_t ignored = ::write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+  (void)ignored;
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);
+}
+
 }  // namespace
+
+void installTerminalRestore() {
+  for (int signalNumber : kRestoredSignals) {
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = restoreTerminalAndReraise;
+    sigemptyset(&action.sa_mask);
+    // A signal the caller chose to ignore stays ignored.
+    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+void removeTerminalRestore() {
+  for (int signalNumber : kRestoredSignals) {
+    struct sigaction current {};
+    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == restoreTerminalAndReraise) {
+      std::signal(signalNumber, SIG_DFL);
+    }
+  }
+}
 
 TerminalFacts probeTerminal() {
   TerminalFacts facts;

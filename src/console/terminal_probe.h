@@ -20,6 +20,13 @@ struct TerminalFacts {
 // the screen shows and never overwrites it.
 TerminalFacts probeTerminal();
 
+// While the report is drawn the terminal has a scroll region. If a signal
+// ends the process (the interrupt key, a hang-up), these handlers give the
+// terminal its whole screen back, the cursor where it stood, and then let the
+// signal take its default course. Only async-signal-safe calls are made.
+void installTerminalRestore();
+void removeTerminalRestore();
+
 // For the end-of-run prompt: pauses briefly, discards the keys typed so far,
 // reads one key from standard input without echo and restores the settings.
 void waitForKeyOnTerminal();

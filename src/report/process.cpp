@@ -40,7 +40,9 @@ int runRankerProcess(ProcessSetup setup) {
   // 5. The program variables start empty and zero (ProgramVariables).
   // 6. The driver.
   Program& p = *program;
-  return runWithErrorRoutes(p.rt, [&p] { runRanker(p); });
+  const int status = runWithErrorRoutes(p.rt, [&p] { runRanker(p); });
+  if (setup.screenAtEnd) setup.screenAtEnd(p.rt.printer.screen);
+  return status;
 }
 
 int runOnConsole() {
@@ -53,10 +55,12 @@ int runOnConsole() {
   setup.takeOverPlatform = [] {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    if (isatty(STDOUT_FILENO) == 1) installTerminalRestore();
   };
   setup.releasePlatform = [] {
     std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGXFSZ, SIG_DFL);
+    removeTerminalRestore();
   };
   return runRankerProcess(std::move(setup));
 }

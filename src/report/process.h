@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "console/output_sink.h"
+#include "console/screen_model.h"
 #include "console/terminal_probe.h"
 
 namespace ranker {
@@ -19,6 +20,7 @@ struct ProcessSetup {
   std::function<void()> takeOverPlatform;
   std::function<void()> releasePlatform;
   std::function<void()> waitForKey;  // the end-of-run prompt's key
+  std::function<void(const ScreenModel&)> screenAtEnd;  // for tests: the display as the run left it
 };
 
 // Runs the program once and returns its exit status, which is always 0.

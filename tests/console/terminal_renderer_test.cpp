@@ -1,0 +1,86 @@
+#include "console/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "console/cp437.h"
+#include "report/run_cases.h"
+#include "support/test_support.h"
+
+namespace ranker::testing {
+namespace {
+
+TEST(Cp437Glyphs, EveryByteHasItsOwnGlyph) {
+  std::set<char32_t> seen;
+  for (int b = 0; b < 256; ++b) {
+    const char32_t g = kCp437Glyphs[static_cast<size_t>(b)];
+    if (b >= 0x20 && b <= 0x7E) {
+      EXPECT_EQ(g, static_cast<char32_t>(b));
+    }
+    EXPECT_TRUE(g == U' ' || g >= 0x20) << b;
+    EXPECT_FALSE(g >= 0x7F && g <= 0x9F) << b;  // never a control character
+    if (b != 0x00 && b != 0xFF && b != 0x20) {
+      EXPECT_TRUE(seen.insert(g).second) << "duplicate glyph for " << b;
+    }
+  }
+  EXPECT_EQ(kCp437Glyphs[0x01], U'\u263A');
+  EXPECT_EQ(kCp437Glyphs[0xB0], U'\u2591');
+  EXPECT_EQ(kCp437Glyphs[0xE1], U'\u00DF');
+}
+
+TEST(AppendGlyph, AsciiTerminalsGetAStandInForEverythingElse) {
+  std::string out;
+  for (int b : {0x41, 0x1B, 0x9B, 0xC7, 0x07, 0x00, 0x7F}) appendGlyph(out, static_cast<std::uint8_t>(b), false);
+  EXPECT_EQ(out, "A???? ?");
+}
+
+// Every byte the terminal receives is a printable character, one of the
+// renderer's own sequences, a line feed for scrolling or the bell: nothing
+// of the data reaches the terminal as a control character.
+void expectOnlySafeBytes(const std::string& out) {
+  static const std::regex kSequence("^\x1b\\[[0-9;]*[HrJK]");
+  for (size_t i = 0; i < out.size();) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (b == 0x1B) {
+      std::smatch m;
+      const std::string rest = out.substr(i, 16);
+      ASSERT_TRUE(std::regex_search(rest, m, kSequence)) << "stray ESC at " << i;
+      i += static_cast<size_t>(m.length(0));
+    } else if (b == '\n' || b == '\a' || (b >= 0x20 && b < 0x7F)) {
+      ++i;
+    } else {
+      ASSERT_GE(b, 0xC2u) << "byte " << int(b) << " at " << i;
+      const int length = b >= 0xE0 ? 3 : 2;
+      char32_t c = b & (length == 3 ? 0x0F : 0x1F);
+      for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3F);
+      ASSERT_FALSE(c >= 0x7F && c <= 0x9F) << "C1 control at " << i;
+      i += static_cast<size_t>(length);
+    }
+  }
+}
+
+TEST(TerminalSafety, NamesWithEveryByteValueShowOnlyAsGlyphs) {
+  std::string name;
+  for (int b = 1; b < 256; ++b) {
+    if (b != '"' && b != 0x1A) name.push_back(static_cast<char>(b));
+  }
+  for (bool utf8 : {true, false}) {
+    TempDir dir;
+    dir.write("VXM.CFG", configWith("10"));
+    dir.write("WINNERS.VXM", "150,\"" + name + "\"\r\n160,\x1b]52;c;AAAA\x07\x1b[6n\r\n");
+    TerminalFacts console;
+    console.stdoutIsTerminal = true;
+    console.utf8 = utf8;
+    console.startRow = 10;
+    RunResult r = runInProcess(dir, console);
+    expectOnlySafeBytes(r.out);
+    if (!utf8) {
+      for (char c : r.out) ASSERT_LT(static_cast<unsigned char>(c), 0x80u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ranker::testing

@@ -1,0 +1,234 @@
+// Runs the real binary in a detached tmux pane and compares what the
+// terminal emulator shows, and where its cursor stands, with the printer's
+// own screen model for the same run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "console/terminal_renderer.h"
+#include "report/run_cases.h"
+#include "support/test_support.h"
+
+namespace ranker::testing {
+namespace {
+
+std::string shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+bool haveTmux() { return shell("command -v tmux").find("tmux") != std::string::npos; }
+
+struct PaneResult {
+  std::vector<std::string> rows;  // as shown, trailing blanks removed
+  int cursorRow = 0;              // from 1
+  int cursorColumn = 0;
+};
+
+// Runs `script` (sh) in a fresh tmux server with a width x rows pane; waits
+// until it has touched `doneFile`, then captures the pane.
+class Tmux {
+ public:
+  Tmux() : socket_("ranker-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++)) {}
+  ~Tmux() { tmux("kill-server 2>/dev/null"); }
+
+  std::string tmux(const std::string& args) { return shell("tmux -L " + socket_ + " " + args); }
+
+  bool start(const std::string& scriptPath, int width, int rows) {
+    tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(rows) +
+         " -s main 'env LANG=C.UTF-8 LC_ALL=C.UTF-8 sh " + scriptPath + "'");
+    return tmux("has-session -t main 2>&1").empty();
+  }
+
+  static bool waitFor(const std::string& path, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::access(path.c_str(), F_OK) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  PaneResult capture(int rows) {
+    PaneResult result;
+    std::istringstream text(tmux("capture-pane -p -t main"));
+    std::string line;
+    while (std::getline(text, line)) result.rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    result.rows.resize(static_cast<size_t>(rows));
+    std::istringstream cursor(tmux("display-message -p -t main '#{cursor_y} #{cursor_x}'"));
+    cursor >> result.cursorRow >> result.cursorColumn;
+    ++result.cursorRow;
+    ++result.cursorColumn;
+    return result;
+  }
+
+ private:
+  static inline int counter_ = 0;
+  std::string socket_;
+};
+
+std::string glyphRow(const ScreenModel& s, int row) {
+  std::string out;
+  for (int c = 1; c <= s.width; ++c) appendGlyph(out, cellAt(s, row, c), true);
+  return out.substr(0, out.find_last_not_of(' ') + 1);
+}
+
+struct PaneCase {
+  std::string name;
+  std::string config;
+  bool hasWinners = true;
+  std::string winners;
+  int width = 80;
+  int rows = 25;
+  std::string before;  // printed in the pane before ranker starts
+};
+
+inline void PrintTo(const PaneCase& c, std::ostream* os) { *os << c.name; }
+
+PaneCase paneCase(std::string name, std::string config, bool hasWinners, std::string winners, int width = 80,
+                  int rows = 25, std::string before = "") {
+  return PaneCase{std::move(name), std::move(config), hasWinners, std::move(winners), width, rows, std::move(before)};
+}
+
+// The screen model of the same run, started where the pane's cursor will be.
+PaneResult modelOf(const PaneCase& c, const TempDir& dir, int startRow) {
+  TerminalFacts facts;
+  facts.stdoutIsTerminal = true;
+  facts.width = c.width;
+  facts.rows = c.rows;
+  facts.startRow = startRow;
+  facts.startColumn = 1;
+  facts.utf8 = true;
+  ProcessSetup setup;
+  setup.directoryFd = dir.fd();
+  setup.console = facts;
+  setup.sink = [](std::string_view) { return 0; };
+  PaneResult result;
+  setup.screenAtEnd = [&](const ScreenModel& s) {
+    for (int r = 1; r <= s.rows; ++r) result.rows.push_back(glyphRow(s, r));
+    result.cursorRow = s.row;
+    result.cursorColumn = std::min(s.column, s.width);
+  };
+  runRankerProcess(std::move(setup));
+  return result;
+}
+
+PaneResult runInPane(const PaneCase& c, const TempDir& dir) {
+  const std::string script = dir.file("run.sh");
+  const std::string done = dir.file("done");
+  std::ofstream(script) << "trap true INT\n" << c.before << "cd '" << dir.path() << "'\n" << RANKER_BINARY
+                        << "\ntouch '" << done << "'\nsleep 60\n";
+  Tmux tmux;
+  if (!tmux.start(script, c.width, c.rows)) ADD_FAILURE() << "tmux did not start";
+  if (!Tmux::waitFor(done, 20)) ADD_FAILURE() << "ranker did not finish in the pane";
+  return tmux.capture(c.rows);
+}
+
+class Pane : public ::testing::TestWithParam<PaneCase> {};
+
+TEST_P(Pane, ShowsWhatTheScreenModelHolds) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const PaneCase& c = GetParam();
+  TempDir dir;
+  dir.write("VXM.CFG", c.config);
+  if (c.hasWinners) dir.write("WINNERS.VXM", c.winners);
+  PaneResult shown = runInPane(c, dir);
+  ASSERT_TRUE(c.before.empty()) << "cases with earlier content are checked by hand";
+  PaneResult model = modelOf(c, dir, 1);
+  for (size_t r = 0; r < model.rows.size(); ++r) EXPECT_EQ(shown.rows[r], model.rows[r]) << "row " << r + 1;
+  EXPECT_EQ(shown.cursorRow, model.cursorRow);
+  EXPECT_EQ(shown.cursorColumn, model.cursorColumn);
+}
+
+std::string manyWinners(int n) {
+  std::string w;
+  for (int i = 1; i <= n; ++i) w += std::to_string(i * 37) + ",Player " + std::to_string(i) + "\r\n";
+  return w;
+}
+
+std::string exampleFile(const char* name) { return readFile(std::string(RANKER_SOURCE_DIR "/examples/game/") + name); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pane,
+    ::testing::Values(
+        paneCase("ExampleReport", exampleFile("VXM.CFG"), true, exampleFile("WINNERS.VXM")),
+        paneCase("ExampleReportOn60x15", exampleFile("VXM.CFG"), true, exampleFile("WINNERS.VXM"), 60, 15),
+        paneCase("LongerThanTheScreen", configWith("10"), true, manyWinners(40)),
+        paneCase("LongNames", configWith("10"), true,
+                 "150,ABCDEFGHIJKLMNOPQR\r\n150," + std::string(80, 'N') + "\r\n9," + std::string(100, 'M') + "\r\n"),
+        paneCase("StarRowOverSeveralLines", configWith("1"), true, "400,Z\r\n"),
+        paneCase("ControlBytesAndHighBytesShowAsGlyphs", configWith("10"), true,
+                 "150,\x1b[2J\x1b[31mRed\x1b]0;title\x07\r\n160,\x9b" "31m\xc7\xe9\xb0\xdb\x01\x7f\r\n"
+                 "170,\x1b" "c\x0e\x0f\x1b(0lqk\r\n"),
+        paneCase("WinnersMissing", configWith("10"), false, "")),
+    [](const auto& info) { return info.param.name; });
+
+TEST(PaneByHand, FailureMessageBelowEarlierContentWithoutClearing) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  PaneCase c = paneCase("", "", false, "", 80, 25, "printf 'old one\\nold two\\n'\n");
+  PaneResult shown = runInPane(c, dir);
+  EXPECT_EQ(shown.rows[0], "old one");
+  EXPECT_EQ(shown.rows[1], "old two");
+  EXPECT_EQ(shown.rows[2], "VXM.CFG Not Found");
+  EXPECT_EQ(shown.rows[3], "");
+  EXPECT_EQ(shown.cursorRow, 4);
+  EXPECT_EQ(shown.cursorColumn, 1);
+}
+
+TEST(PaneByHand, StartOnTheBottomRowScrollsTheWindowFirst) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  PaneCase c = paneCase("", "", false, "", 80, 25, "i=1; while [ $i -le 24 ]; do echo L$i; i=$((i+1)); done\n");
+  PaneResult shown = runInPane(c, dir);
+  // The window (rows 1-24) scrolls once for the start on row 25 and once per
+  // line end on its bottom row; row 25 stays blank.
+  for (int r = 1; r <= 21; ++r) EXPECT_EQ(shown.rows[static_cast<size_t>(r - 1)], "L" + std::to_string(r + 3));
+  EXPECT_EQ(shown.rows[21], "");
+  EXPECT_EQ(shown.rows[22], "NO RANKINGS");
+  EXPECT_EQ(shown.rows[23], "");
+  EXPECT_EQ(shown.rows[24], "");
+  EXPECT_EQ(shown.cursorRow, 24);
+}
+
+TEST(PaneByHand, InterruptDuringALongStarRowGivesTheTerminalBack) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("1"));
+  dir.write("WINNERS.VXM", "1E30,Emperor\r\n");
+  const std::string script = dir.file("run.sh");
+  const std::string started = dir.file("started");
+  const std::string done = dir.file("done");
+  std::ofstream(script) << "trap true INT\ncd '" << dir.path() << "'\ntouch '" << started << "'\n" << RANKER_BINARY
+                        << "\ni=1; while [ $i -le 30 ]; do echo after$i; i=$((i+1)); done\ntouch '" << done
+                        << "'\nsleep 60\n";
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(script, 80, 25));
+  ASSERT_TRUE(Tmux::waitFor(started, 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux.tmux("send-keys -t main C-c");
+  ASSERT_TRUE(Tmux::waitFor(done, 20)) << "ranker did not stop on the interrupt";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  PaneResult shown = tmux.capture(25);
+  // With the whole screen back, the last line stands on row 24 and the cursor
+  // on row 25; inside a leftover scroll region they would be one row higher.
+  EXPECT_EQ(shown.rows[23], "after30");
+  EXPECT_EQ(shown.cursorRow, 25);
+}
+
+}  // namespace
+}  // namespace ranker::testing
