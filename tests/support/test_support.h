@@ -2,6 +2,7 @@
 // and runs of the real binary.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,21 @@ RunResult runInProcess(const TempDir& dir, const TerminalFacts& console = Termin
 // The real binary run with `dir` as its current directory, standard input
 // from /dev/null and standard output to a file.
 RunResult runBinary(const std::string& dir);
+
+struct BinaryResult {
+  int exitStatus = -1;   // -1 when a signal ended it
+  int signal = 0;
+  bool timedOut = false;
+  long maxRssKiB = 0;
+  std::string out;       // standard output, when it went to a file
+};
+
+// Runs the real binary in `dir`. `prepareChild` runs in the child before the
+// program starts (to redirect or close descriptors, drop privileges, ...);
+// by default standard input is /dev/null and standard output a file whose
+// contents are returned. The run is killed after `timeoutSeconds`.
+BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& prepareChild = nullptr,
+                         int timeoutSeconds = 120);
 
 // "\r\n"-joined lines, each ended: lines({"a", "b"}) == "a\r\nb\r\n".
 std::string crlfLines(std::initializer_list<std::string_view> lines);

@@ -1,0 +1,147 @@
+// The real binary on machines and files that fail in ordinary ways: every
+// run ends with exit status 0, in bounded time and bounded memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "report/run_cases.h"
+#include "support/test_support.h"
+
+namespace ranker::testing {
+namespace {
+
+const std::string kHeader = crlfLines({"Vexmoor v1.6a Ranking Program", "By Maelgrin", "",
+                                       "Player name       Points Rank",
+                                       "~~~~~~~~~~~~~~~~~ ~~~~~~ ~~~~~~~~~~~~~~~~~~~~~~~"});
+const std::string kAliceRow = "Alice             150    Colonel\r\n";
+
+void expectCleanExit(const BinaryResult& r) {
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitStatus, 0);
+}
+
+TEST(FaultRuns, StandardOutputIsAFullDevice) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "150,Alice\r\n");
+  expectCleanExit(runBinaryIn(dir.path(), [] {
+    int full = ::open("/dev/full", O_WRONLY);
+    ::dup2(full, 1);
+  }));
+}
+
+TEST(FaultRuns, StandardOutputClosed) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "150,Alice\r\n");
+  expectCleanExit(runBinaryIn(dir.path(), [] { ::close(1); }));
+}
+
+TEST(FaultRuns, StandardInputClosed) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "150,Alice\r\n");
+  BinaryResult r = runBinaryIn(dir.path(), [] { ::close(0); });
+  expectCleanExit(r);
+  EXPECT_EQ(r.out, kHeader + kAliceRow);
+}
+
+TEST(FaultRuns, DataFilesThatAreDirectories) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("VXM.CFG").c_str(), 0755), 0);
+  BinaryResult r = runBinaryIn(dir.path());
+  expectCleanExit(r);
+  EXPECT_EQ(r.out, "VXM.CFG Not Found\r\n");
+
+  TempDir other;
+  other.write("VXM.CFG", configWith("10"));
+  ASSERT_EQ(::mkdir(other.file("WINNERS.VXM").c_str(), 0755), 0);
+  r = runBinaryIn(other.path());
+  expectCleanExit(r);
+  EXPECT_EQ(r.out, "\r\nNO RANKINGS\r\n");
+}
+
+TEST(FaultRuns, CurrentDirectoryDeleted) {
+  TempDir dir;
+  const std::string gone = dir.file("gone");
+  const std::string outPath = dir.file("out");
+  BinaryResult r = runBinaryIn(dir.path(), [&] {
+    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(out, 1);
+    if (::mkdir(gone.c_str(), 0755) != 0 || ::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) ::_exit(125);
+  });
+  expectCleanExit(r);
+  EXPECT_EQ(readFile(outPath), "VXM.CFG Not Found\r\n");
+}
+
+TEST(FaultRuns, UnreadableFilesAsAnUnprivilegedUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the run as the user nobody";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "150,Alice\r\n");
+  ASSERT_EQ(::chmod(dir.file("WINNERS.VXM").c_str(), 0), 0);
+  auto asNobody = [] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+  };
+  BinaryResult r = runBinaryIn(dir.path(), asNobody);
+  expectCleanExit(r);
+  EXPECT_EQ(r.out, "\r\nNO RANKINGS\r\n");  // the open failed: nothing cleared, no header
+
+  ASSERT_EQ(::chmod(dir.file("VXM.CFG").c_str(), 0), 0);
+  r = runBinaryIn(dir.path(), asNobody);
+  expectCleanExit(r);
+  EXPECT_EQ(r.out, "VXM.CFG Not Found\r\n");
+}
+
+TEST(FaultRuns, GigabyteWinnersFileInFlatMemory) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "150,Alice\r\n");
+  const BinaryResult small = runBinaryIn(dir.path());
+  expectCleanExit(small);
+
+  // A sparse gigabyte of NUL bytes, which the reader drops, before a record.
+  const std::string path = dir.file("WINNERS.VXM");
+  int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_EQ(::ftruncate(fd, 1L << 30), 0);
+  ASSERT_EQ(::pwrite(fd, "150,Alice\r\n", 11, 1L << 30), 11);
+  ::close(fd);
+  const BinaryResult big = runBinaryIn(dir.path());
+  expectCleanExit(big);
+  EXPECT_EQ(big.out, kHeader + kAliceRow);
+  EXPECT_LT(big.maxRssKiB, small.maxRssKiB + 1024) << "memory grew with the file";
+}
+
+TEST(FaultRuns, FieldsAtAndBeyondTheLengthLimit) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "150," + std::string(32766, 'N') + "\r\n");
+  BinaryResult r = runBinaryIn(dir.path());
+  expectCleanExit(r);
+  EXPECT_EQ(r.out, kHeader + std::string(32766, 'N') + "\r\n" + std::string(17, ' ') + " 150    Colonel\r\n");
+
+  dir.write("WINNERS.VXM", "150," + std::string(32767, 'N') + "\r\n");
+  r = runBinaryIn(dir.path());
+  expectCleanExit(r);
+  EXPECT_EQ(r.out, kHeader + "\r\nNO RANKINGS\r\n");
+}
+
+TEST(FaultRuns, StarCountsOfTwoToTheTwentyFourAndAbove) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("1"));
+  for (const char* points : {"16777231", "1E20", "3.4E38"}) {  // star counts 2^24, 1E20, 3.4E38
+    dir.write("WINNERS.VXM", std::string(points) + ",Emperor\r\n");
+    BinaryResult r = runBinaryIn(dir.path(), nullptr, 60);
+    expectCleanExit(r);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '*'), 16777216) << points;
+    EXPECT_EQ(r.out.substr(r.out.size() - 3), "*\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace ranker::testing
