@@ -1,0 +1,71 @@
+// The field reader on arbitrary bytes with an arbitrary sequence of string
+// reads, numeric reads and end-of-file tests. The first byte gives the
+// number of operations, the next ones the operations, the rest is the file.
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "errors/run_error.h"
+#include "fuzz_support.h"
+#include "input/field_reader.h"
+
+namespace {
+
+int workDirectory() {
+  static int fd = [] {
+    char path[] = "/tmp/ranker-fuzz-XXXXXX";
+    return ::open(::mkdtemp(path), O_RDONLY | O_DIRECTORY);
+  }();
+  return fd;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const size_t ops = std::min<size_t>(data[0] % 64, size - 1);
+  const std::uint8_t* op = data + 1;
+  const std::uint8_t* file = op + ops;
+  const size_t fileSize = size - 1 - ops;
+  int dir = workDirectory();
+  int fd = ::openat(dir, "F", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  FUZZ_CHECK(::write(fd, file, fileSize) == static_cast<ssize_t>(fileSize));
+  ::close(fd);
+
+  ranker::FieldReader reader;
+  reader.directoryFd = dir;
+  ranker::openForInput(reader, "F", 1);
+  bool ended = false;
+  for (size_t i = 0; i < ops; ++i) {
+    try {
+      switch (op[i] % 3) {
+        case 0: {
+          const bool atEnd = ranker::atEndOfFile(reader, 1);
+          FUZZ_CHECK(!ended || atEnd);
+          ended = ended || atEnd;
+          break;
+        }
+        case 1: {
+          ranker::beginRead(reader, 1);
+          const std::string field = ranker::readStringField(reader);
+          FUZZ_CHECK(field.size() <= ranker::kMaxFieldLength);
+          FUZZ_CHECK(field.find('\0') == std::string::npos);
+          ranker::endRead(reader);
+          break;
+        }
+        default:
+          ranker::beginRead(reader, 1);
+          ranker::readSingleField(reader);
+          ranker::endRead(reader);
+      }
+    } catch (const ranker::RunError& e) {
+      FUZZ_CHECK(e.code == 5 || e.code == 6 || e.code == 13 || e.code == 62);
+      ranker::endRead(reader);
+      if (e.code == 62) FUZZ_CHECK(ranker::atEndOfFile(reader, 1));
+    }
+  }
+  ranker::closeAll(reader);
+  return 0;
+}
