@@ -1,6 +1,7 @@
 #include "console/console_printer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "errors/device_failure.h"
@@ -47,6 +48,7 @@ void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
   p.redirectedPosition = 0;
   p.sink = std::move(setup.sink);
   p.pending.clear();
+  p.pending.reserve(kFlushThreshold + 512);
   initializeScreen(p.screen, p.lineWidth, p.screenRows, setup.startRow, setup.startColumn);
   p.screen.renderer = nullptr;
   if (!p.outputRedirected) {
@@ -59,10 +61,35 @@ int linePosition(const ConsolePrinter& p) {
   return p.outputRedirected ? p.redirectedPosition : p.screen.column - 1;
 }
 
+// Whether every byte of `text` is written unchanged and counts one position
+// on redirected output.
+bool isPlainText(std::string_view text) {
+  // Eight bytes at a time: a word has a byte below 0x0E exactly when this
+  // test is non-zero; only then are its bytes looked at one by one.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (((word - kOnes * 0x0E) & ~word & kHighs) != 0) break;
+  }
+  for (; i < text.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (b >= 0x09 && b <= 0x0D) return false;
+  }
+  return true;
+}
+
 void printItem(ConsolePrinter& p, std::string_view text) {
   const int room = p.lineWidth - linePosition(p);
   if (static_cast<long>(text.size()) > room && linePosition(p) > 0) endLine(p);
-  for (char c : text) putByte(p, static_cast<std::uint8_t>(c));
+  if (p.outputRedirected && isPlainText(text)) {
+    p.pending.append(text);
+    p.redirectedPosition = static_cast<std::uint8_t>(p.redirectedPosition + text.size());
+  } else {
+    for (char c : text) putByte(p, static_cast<std::uint8_t>(c));
+  }
   flushIfLarge(p);
 }
 
@@ -77,7 +104,14 @@ void moveToColumn(ConsolePrinter& p, std::int16_t n) {
   int target = n >= 1 ? n - 1 : 0;
   target %= p.lineWidth;
   if (linePosition(p) > target) endLine(p);
-  for (int i = linePosition(p); i < target; ++i) putByte(p, 0x20);
+  const int spaces = target - linePosition(p);
+  if (spaces <= 0) return;
+  if (p.outputRedirected) {
+    p.pending.append(static_cast<size_t>(spaces), ' ');
+    p.redirectedPosition = static_cast<std::uint8_t>(p.redirectedPosition + spaces);
+  } else {
+    for (int i = 0; i < spaces; ++i) putByte(p, 0x20);
+  }
 }
 
 void clearScreen(ConsolePrinter& p) { clearDisplay(p.screen); }

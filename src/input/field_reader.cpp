@@ -45,21 +45,25 @@ bool isValidFileName(std::string_view name) {
 
 // --- byte source -------------------------------------------------------------
 
-int nextByte(InputChannel& ch) {
-  if (ch.endReached) return kEnd;
-  if (ch.bufferPosition == ch.bufferCount) {
-    ssize_t got;
-    do {
-      got = ::read(ch.fileHandle, ch.readBuffer.data(), ch.readBuffer.size());
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) raiseRunError(readFailureCode(errno));
-    if (got == 0) {
-      ch.endReached = true;
-      return kEnd;
-    }
-    ch.bufferCount = static_cast<std::uint16_t>(got);
-    ch.bufferPosition = 0;
+// Reads the next block; false at the end of the file.
+[[gnu::noinline]] bool refill(InputChannel& ch) {
+  ssize_t got;
+  do {
+    got = ::read(ch.fileHandle, ch.readBuffer.data(), ch.readBuffer.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) raiseRunError(readFailureCode(errno));
+  if (got == 0) {
+    ch.endReached = true;
+    return false;
   }
+  ch.bufferCount = static_cast<std::uint16_t>(got);
+  ch.bufferPosition = 0;
+  return true;
+}
+
+inline int nextByte(InputChannel& ch) {
+  if (ch.endReached) return kEnd;
+  if (ch.bufferPosition == ch.bufferCount && !refill(ch)) return kEnd;
   const std::uint8_t byte = ch.readBuffer[ch.bufferPosition++];
   if (byte == 0x1A) {
     --ch.bufferPosition;  // the end mark stays unread
@@ -73,6 +77,18 @@ int nextByte(InputChannel& ch) {
 void unreadByte(InputChannel& ch) { --ch.bufferPosition; }
 
 // --- field scanner -------------------------------------------------------------
+
+// The bytes an unquoted field simply stores: all but the line ends, NUL,
+// the delimiters and the end mark.
+constexpr std::array<bool, 256> ordinaryBytes(bool spaceEnds) {
+  std::array<bool, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    table[static_cast<size_t>(b)] = b != '\r' && b != '\n' && b != 0 && b != ',' && b != 0x1A && !(spaceEnds && b == ' ');
+  }
+  return table;
+}
+constexpr std::array<bool, 256> kOrdinaryInString = ordinaryBytes(false);
+constexpr std::array<bool, 256> kOrdinaryInNumber = ordinaryBytes(true);
 
 struct Scan {
   InputChannel& ch;
@@ -118,8 +134,30 @@ struct Scan {
     }
   }
 
+  // Stores the byte just read and the bytes after it in the buffer up to the
+  // first one the scanner must look at, all at once.
+  void storeRun(const std::array<bool, 256>& ordinary) {
+    const std::uint16_t start = static_cast<std::uint16_t>(ch.bufferPosition - 1);
+    std::uint16_t end = ch.bufferPosition;
+    while (end < ch.bufferCount && ordinary[ch.readBuffer[end]]) ++end;
+    const size_t length = end - start;
+    if (text.size() + length > kMaxFieldLength) raiseRunError(kIllegalFunctionCall);
+    try {
+      text.append(reinterpret_cast<const char*>(ch.readBuffer.data()) + start, length);
+    } catch (const std::bad_alloc&) {
+      raiseRunError(kOutOfStringSpace);
+    }
+    ch.bufferPosition = end;
+  }
+
   void unquoted(FieldKind kind, int byte) {
+    const auto& ordinary = kind == FieldKind::kNumeric ? kOrdinaryInNumber : kOrdinaryInString;
     for (;;) {
+      if (byte != kEnd && ordinary[static_cast<size_t>(byte)]) {
+        storeRun(ordinary);
+        byte = read();
+        continue;
+      }
       if (byte == kEnd) return afterField(kEnd);
       if (byte == '\r') return lineEnd();
       if (byte == '\n') {

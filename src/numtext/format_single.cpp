@@ -24,6 +24,17 @@ std::string formatSingle(float value) {
   if (((bits >> 23) & 0xFF) == 0xFF) return specialText(negative, bits);
   if ((bits & 0x7FFFFFFF) == 0) return " 0";
 
+  // A whole number below 10^7 prints as its digits: both roundings keep it.
+  const float magnitudeSingle = negative ? -value : value;
+  if (magnitudeSingle < 1e7f && magnitudeSingle == static_cast<float>(static_cast<std::int32_t>(magnitudeSingle))) {
+    char digits[12];
+    char* end = digits + sizeof digits;
+    char* start = end;
+    for (auto n = static_cast<std::uint32_t>(magnitudeSingle); n != 0; n /= 10) *--start = static_cast<char>('0' + n % 10);
+    *--start = negative ? '-' : ' ';
+    return std::string(start, end);
+  }
+
   // First rounding: the exact magnitude (a double holds every single exactly)
   // to 16 significant digits, "d.ddddddddddddddde+XX".
   char buffer[32];

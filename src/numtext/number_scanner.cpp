@@ -219,6 +219,18 @@ double scanDecimal(std::string_view text, size_t pos) {
 }  // namespace
 
 double scanDouble(std::string_view text) {
+  // The usual field: up to 15 digits, perhaps after a minus sign, and
+  // nothing else. Its value is exact.
+  if (!text.empty() && text.size() <= 15) {
+    const bool minus = text[0] == '-';
+    size_t i = minus ? 1 : 0;
+    std::uint64_t n = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) n = n * 10 + static_cast<unsigned>(text[i] - '0');
+    if (i == text.size() && text.size() > (minus ? 1u : 0u)) {
+      if (n == 0) return 0.0;
+      return minus ? -static_cast<double>(n) : static_cast<double>(n);
+    }
+  }
   size_t pos = 0;
   while (pos < text.size() && isLeadingBlank(text[pos])) ++pos;
   if (pos < text.size() && text[pos] == '&') return scanRadix(text, pos + 1);

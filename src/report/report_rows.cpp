@@ -50,7 +50,11 @@ void selectTitle(ProgramVariables& v, ConsolePrinter& printer) {
     printStarRow(v, printer);
     return;
   }
-  for (const RankTitle& entry : kRankTitleTable) {
+  // The rank is a whole number, so it equals at most one rank of the ladder,
+  // which stands at index 19 - rank.
+  if (v.rankValue >= 1.0f) {
+    const auto rank = static_cast<int>(v.rankValue);
+    const RankTitle& entry = kRankTitleTable[static_cast<size_t>(19 - rank)];
     if (v.rankValue == entry.rank) v.rankTitle = entry.title;
   }
   if (v.rankValue < 1.0f) v.rankTitle = kCivilianTitle;

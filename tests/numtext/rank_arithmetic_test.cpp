@@ -69,6 +69,11 @@ TEST(FloorQuotient, IntegerOperandsMatchIntegerDivision) {
     std::int64_t q = a / b;
     if (a % b != 0 && a < 0) --q;
     ASSERT_EQ(floorQuotient(static_cast<float>(a), static_cast<float>(b)), static_cast<float>(q)) << a << "/" << b;
+    // The same quotient of operands that are not whole numbers goes through
+    // the 64-bit division.
+    ASSERT_EQ(floorQuotient(std::ldexp(static_cast<float>(a), -40), std::ldexp(static_cast<float>(b), -40)),
+              static_cast<float>(q))
+        << a << "/" << b;
   }
 }
 
