@@ -1,7 +1,6 @@
 #include "console/console_printer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "errors/device_failure.h"
@@ -64,19 +63,9 @@ int linePosition(const ConsolePrinter& p) {
 // Whether every byte of `text` is written unchanged and counts one position
 // on redirected output.
 bool isPlainText(std::string_view text) {
-  // Eight bytes at a time: a word has a byte below 0x0E exactly when this
-  // test is non-zero; only then are its bytes looked at one by one.
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (((word - kOnes * 0x0E) & ~word & kHighs) != 0) break;
-  }
-  for (; i < text.size(); ++i) {
-    const auto b = static_cast<std::uint8_t>(text[i]);
-    if (b >= 0x09 && b <= 0x0D) return false;
+  // 0x09-0x0D are the only bytes that do not simply count one position.
+  for (char c : text) {
+    if (static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) - 0x09) <= 0x0D - 0x09) return false;
   }
   return true;
 }

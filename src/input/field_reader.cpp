@@ -287,7 +287,9 @@ void beginRead(FieldReader& reader, int channel) {
   reader.currentChannel = channel;
 }
 
-std::string readStringField(FieldReader& reader) {
+std::string readStringField(FieldReader& reader) { return std::string(readStringFieldView(reader)); }
+
+std::string_view readStringFieldView(FieldReader& reader) {
   scanField(reader, FieldKind::kString);
   std::string_view text = reader.fieldText;
   size_t start = 0;
@@ -295,10 +297,10 @@ std::string readStringField(FieldReader& reader) {
   text.remove_prefix(start);
   if (!text.empty() && text.front() == '"') {
     text.remove_prefix(1);
-    return std::string(text.substr(0, text.find('"')));
+    return text.substr(0, text.find('"'));
   }
   const size_t last = text.find_last_not_of(' ');
-  return std::string(last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1));
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 float readSingleField(FieldReader& reader) {

@@ -42,6 +42,8 @@ void beginRead(FieldReader& reader, int channel);
 // the bytes between its quotation marks. Raises 62 when no data is left, 5
 // for a field of more than 32,766 bytes.
 std::string readStringField(FieldReader& reader);
+// The same field as a view into the reader, valid until its next read.
+std::string_view readStringFieldView(FieldReader& reader);
 // The next numeric field's number (see scanSingle); a text without a number gives 0.
 float readSingleField(FieldReader& reader);
 // Ends the read statement; reads and discards nothing.

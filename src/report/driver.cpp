@@ -39,11 +39,12 @@ void at(Program& p, std::uint16_t step, std::uint32_t repeat = 1) {
   p.rt.errors.statement = StatementLocation{step, static_cast<std::uint16_t>(repeat > 0xFFFF ? 0xFFFF : repeat)};
 }
 
-std::string readString(Program& p) {
+// One read statement of a string field into `target`, which keeps its old
+// value when the read fails.
+void readString(Program& p, std::string& target) {
   beginRead(p.reader, 1);
-  std::string field = readStringField(p.reader);
+  target.assign(readStringFieldView(p.reader));
   endRead(p.reader);
-  return field;
 }
 
 }  // namespace
@@ -62,10 +63,10 @@ void runRanker(Program& p) {
   openForInput(p.reader, kConfigFileName, 1);
   for (int field = 1; field < kPointsPerRankField; ++field) {
     at(p, kSkipField, static_cast<std::uint32_t>(field));
-    v.skippedField = readString(p);
+    readString(p, v.skippedField);
   }
   at(p, kReadConfigField, kPointsPerRankField);
-  v.configField = readString(p);
+  readString(p, v.configField);
   at(p, kCloseConfig);
   closeAll(p.reader);
   at(p, kTakePrefix);
@@ -96,7 +97,7 @@ void runRanker(Program& p) {
     v.points = points;
     endRead(p.reader);
     at(p, kReadName, record);
-    v.playerName = readString(p);
+    readString(p, v.playerName);
     at(p, kComputeRank, record);
     computeRank(v);
     at(p, kSelectTitle, record);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace ranker {
 
@@ -13,7 +14,9 @@ struct ProgramVariables {
   float points = 0;
   std::string playerName;
   float rankValue = 0;
-  std::string rankTitle;  // keeps its value from one record to the next
+  // Keeps its value from one record to the next. It only ever holds one of
+  // the ladder's constant titles, so it refers to them rather than copying.
+  std::string_view rankTitle;
   float starRank = 0;
   float starCount = 0;
   float starCounter = 0;
