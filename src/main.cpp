@@ -3,4 +3,13 @@
 
 #include "report/process.h"
 
-int main() { std::exit(ranker::runOnConsole()); }
+int main() {
+  int status = 0;
+  try {
+    status = ranker::runOnConsole();
+  } catch (...) {
+    // Every failure is handled inside the run; this only keeps the promise
+    // of exit status 0 should anything unforeseen escape it.
+  }
+  std::exit(status);
+}

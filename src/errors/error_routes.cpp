@@ -1,6 +1,7 @@
 #include "errors/error_routes.h"
 
 #include <new>
+#include <stdexcept>
 #include <optional>
 #include <utility>
 
@@ -104,6 +105,8 @@ int runWithErrorRoutes(RunContext& rt, const std::function<void()>& body) {
     raised = e;
   } catch (const std::bad_alloc&) {
     raised = RunError{kOutOfMemory};
+  } catch (const std::length_error&) {
+    raised = RunError{kOutOfStringSpace};
   } catch (const ProgramExit& exit) {
     return exit.status;
   }
@@ -116,6 +119,8 @@ int runWithErrorRoutes(RunContext& rt, const std::function<void()>& body) {
       raised = e;
     } catch (const std::bad_alloc&) {
       raised = RunError{kOutOfMemory};
+    } catch (const std::length_error&) {
+      raised = RunError{kOutOfStringSpace};
     } catch (const ProgramExit& exit) {
       return exit.status;
     }

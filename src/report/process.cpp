@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <csignal>
 #include <memory>
+#include <new>
 #include <unistd.h>
 #include <utility>
 
@@ -11,7 +12,25 @@
 
 namespace ranker {
 
+namespace {
+
+int runStarted(ProcessSetup& setup);
+
+}  // namespace
+
 int runRankerProcess(ProcessSetup setup) {
+  try {
+    return runStarted(setup);
+  } catch (const std::bad_alloc&) {
+    // No memory for the program's own data: a start-up failure.
+    if (setup.sink) setup.sink("\r\nOut of memory\r\n");
+    return 0;
+  }
+}
+
+namespace {
+
+int runStarted(ProcessSetup& setup) {
   auto program = std::make_unique<Program>();
   // 1. The floating-point environment: to nearest, no pending flags. The
   //    number and rank arithmetic does not depend on it, but the single
@@ -44,6 +63,8 @@ int runRankerProcess(ProcessSetup setup) {
   if (setup.screenAtEnd) setup.screenAtEnd(p.rt.printer.screen);
   return status;
 }
+
+}  // namespace
 
 int runOnConsole() {
   ProcessSetup setup;
