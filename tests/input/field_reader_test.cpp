@@ -187,40 +187,24 @@ TEST(OpenForInput, ChecksNamesAndChannels) {
   EXPECT_THROW(beginRead(reader, 1), RunError);  // closed again
 }
 
+// The first field of the file that opening `name` finds in a directory
+// holding `files` (each holding its own name).
+std::string openedAmong(std::initializer_list<const char*> files, std::string_view name) {
+  TempDir dir;
+  for (const char* f : files) dir.write(f, f);
+  FieldReader reader;
+  reader.directoryFd = dir.fd();
+  openForInput(reader, name, 1);
+  beginRead(reader, 1);
+  std::string field = readStringField(reader);
+  closeAll(reader);
+  return field;
+}
+
 TEST(OpenForInput, LetterCaseLookup) {
-  {
-    TempDir dir;
-    dir.write("vxm.cfg", "lower");
-    FieldReader reader;
-    reader.directoryFd = dir.fd();
-    openForInput(reader, "VXM.CFG", 1);
-    beginRead(reader, 1);
-    EXPECT_EQ(readStringField(reader), "lower");
-    closeAll(reader);
-  }
-  {
-    TempDir dir;
-    dir.write("vxm.cfg", "lower");
-    dir.write("VXM.CFG", "upper");
-    dir.write("Vxm.Cfg", "mixed");
-    FieldReader reader;
-    reader.directoryFd = dir.fd();
-    openForInput(reader, "vxm.cfg", 1);  // upper-cased first
-    beginRead(reader, 1);
-    EXPECT_EQ(readStringField(reader), "upper");
-    closeAll(reader);
-  }
-  {
-    TempDir dir;
-    dir.write("vxm.cfg", "lower");
-    dir.write("Vxm.Cfg", "mixed");
-    FieldReader reader;
-    reader.directoryFd = dir.fd();
-    openForInput(reader, "VXM.CFG", 1);  // "Vxm.Cfg" < "vxm.cfg" in byte order
-    beginRead(reader, 1);
-    EXPECT_EQ(readStringField(reader), "mixed");
-    closeAll(reader);
-  }
+  EXPECT_EQ(openedAmong({"vxm.cfg"}, "VXM.CFG"), "vxm.cfg");
+  EXPECT_EQ(openedAmong({"vxm.cfg", "VXM.CFG", "Vxm.Cfg"}, "vxm.cfg"), "VXM.CFG");  // upper case first
+  EXPECT_EQ(openedAmong({"vxm.cfg", "Vxm.Cfg"}, "VXM.CFG"), "Vxm.Cfg");  // the first in byte order
 }
 
 }  // namespace

@@ -48,24 +48,8 @@ RunResult runInProcess(const TempDir& dir, const TerminalFacts& console) {
 }
 
 RunResult runBinary(const std::string& dir) {
-  RunResult result;
-  const std::string outPath = dir + "/.stdout";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::execl(RANKER_BINARY, "ranker", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = readFile(outPath);
-  ::unlink(outPath.c_str());
-  return result;
+  const BinaryResult r = runBinaryIn(dir);
+  return RunResult{r.signal != 0 ? 128 + r.signal : r.exitStatus, r.out};
 }
 
 BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& prepareChild, int timeoutSeconds) {
