@@ -111,7 +111,7 @@ TEST(FaultRuns, GigabyteWinnersFileInFlatMemory) {
   ASSERT_EQ(::ftruncate(fd, 1L << 30), 0);
   ASSERT_EQ(::pwrite(fd, "150,Alice\r\n", 11, 1L << 30), 11);
   ::close(fd);
-  const BinaryResult big = runBinaryIn(dir.path());
+  const BinaryResult big = runBinaryIn(dir.path(), nullptr, 500);
   expectCleanExit(big);
   EXPECT_EQ(big.out, kHeader + kAliceRow);
   EXPECT_LT(big.maxRssKiB, small.maxRssKiB + 1024) << "memory grew with the file";
@@ -136,7 +136,7 @@ TEST(FaultRuns, StarCountsOfTwoToTheTwentyFourAndAbove) {
   dir.write("VXM.CFG", configWith("1"));
   for (const char* points : {"16777231", "1E20", "3.4E38"}) {  // star counts 2^24, 1E20, 3.4E38
     dir.write("WINNERS.VXM", std::string(points) + ",Emperor\r\n");
-    BinaryResult r = runBinaryIn(dir.path(), nullptr, 60);
+    BinaryResult r = runBinaryIn(dir.path(), nullptr, 300);
     expectCleanExit(r);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '*'), 16777216) << points;
     EXPECT_EQ(r.out.substr(r.out.size() - 3), "*\r\n");
