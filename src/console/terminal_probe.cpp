@@ -67,6 +67,12 @@ bool askCursorPosition(int& row, int& column) {
   if (name == nullptr) return false;
   int fd = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
+  // A job in the background would be stopped for changing the terminal's
+  // settings; it does without the answer.
+  if (tcgetpgrp(fd) != getpgrp()) {
+    ::close(fd);
+    return false;
+  }
   bool found = false;
   termios saved{};
   if (tcgetattr(fd, &saved) == 0) {
@@ -165,6 +171,8 @@ TerminalFacts probeTerminal() {
 }
 
 void waitForKeyOnTerminal() {
+  // In the background, reading the terminal would stop the job: no wait.
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
   termios saved{};
   bool changed = false;
   if (tcgetattr(STDIN_FILENO, &saved) == 0) {

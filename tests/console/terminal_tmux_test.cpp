@@ -205,6 +205,26 @@ TEST(PaneByHand, StartOnTheBottomRowScrollsTheWindowFirst) {
   EXPECT_EQ(shown.cursorRow, 24);
 }
 
+TEST(PaneByHand, BackgroundJobDoesNotStopOnTheCursorQuery) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "150,Alice\r\n");
+  const std::string script = dir.file("run.sh");
+  const std::string done = dir.file("done");
+  // With job control on, "&" gives the run a process group of its own that
+  // is not the terminal's foreground group.
+  std::ofstream(script) << "set -m\ncd '" << dir.path() << "'\n" << RANKER_BINARY << " & wait $!\ntouch '" << done
+                        << "'\nsleep 60\n";
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(script, 80, 25));
+  ASSERT_TRUE(Tmux::waitFor(done, 10));
+  // A stopped job never gets to print its report.
+  bool shown = false;
+  for (const std::string& row : tmux.capture(25).rows) shown = shown || row.find("Colonel") != std::string::npos;
+  EXPECT_TRUE(shown) << "the background run was stopped";
+}
+
 TEST(PaneByHand, InterruptDuringALongStarRowGivesTheTerminalBack) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
