@@ -11,25 +11,13 @@
 #include "fuzz_support.h"
 #include "input/field_reader.h"
 
-namespace {
-
-int workDirectory() {
-  static int fd = [] {
-    char path[] = "/tmp/ranker-fuzz-XXXXXX";
-    return ::open(::mkdtemp(path), O_RDONLY | O_DIRECTORY);
-  }();
-  return fd;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const size_t ops = std::min<size_t>(data[0] % 64, size - 1);
   const std::uint8_t* op = data + 1;
   const std::uint8_t* file = op + ops;
   const size_t fileSize = size - 1 - ops;
-  int dir = workDirectory();
+  int dir = fuzzWorkDirectory();
   int fd = ::openat(dir, "F", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   FUZZ_CHECK(::write(fd, file, fileSize) == static_cast<ssize_t>(fileSize));
   ::close(fd);

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 #define FUZZ_CHECK(condition)                                                      \
   do {                                                                             \
@@ -11,3 +13,12 @@
       std::abort();                                                                \
     }                                                                              \
   } while (0)
+
+// A scratch directory of the process's own, opened once.
+inline int fuzzWorkDirectory() {
+  static int fd = [] {
+    char path[] = "/tmp/ranker-fuzz-XXXXXX";
+    return ::open(::mkdtemp(path), O_RDONLY | O_DIRECTORY);
+  }();
+  return fd;
+}

@@ -11,14 +11,6 @@
 
 namespace {
 
-int workDirectory() {
-  static int fd = [] {
-    char path[] = "/tmp/ranker-fuzz-run-XXXXXX";
-    return ::open(::mkdtemp(path), O_RDONLY | O_DIRECTORY);
-  }();
-  return fd;
-}
-
 void put(int dir, const char* name, const std::uint8_t* bytes, size_t n) {
   int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   FUZZ_CHECK(::write(fd, bytes, n) == static_cast<ssize_t>(n));
@@ -35,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const bool display = (data[0] & 1) != 0;
   const size_t configSize = std::min<size_t>((size_t{data[1]} << 8 | data[2]), size - 3);
-  const int dir = workDirectory();
+  const int dir = fuzzWorkDirectory();
   put(dir, "VXM.CFG", data + 3, configSize);
   put(dir, "WINNERS.VXM", data + 3 + configSize, size - 3 - configSize);
 

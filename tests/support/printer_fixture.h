@@ -14,21 +14,14 @@ struct PrinterFixture {
   std::unique_ptr<ConsolePrinter> printer = std::make_unique<ConsolePrinter>();
 
   static std::unique_ptr<PrinterFixture> redirected(int width = 80) {
-    auto f = std::make_unique<PrinterFixture>();
     PrinterSetup setup;
     setup.outputRedirected = true;
     setup.width = width;
-    setup.sink = [raw = f.get()](std::string_view bytes) {
-      raw->out.append(bytes);
-      return 0;
-    };
-    initializePrinter(*f->printer, std::move(setup));
-    return f;
+    return make(std::move(setup));
   }
 
   static std::unique_ptr<PrinterFixture> display(int width = 80, int rows = 25, int startRow = 1,
                                                  int startColumn = 1, bool utf8 = true) {
-    auto f = std::make_unique<PrinterFixture>();
     PrinterSetup setup;
     setup.outputRedirected = false;
     setup.width = width;
@@ -36,6 +29,12 @@ struct PrinterFixture {
     setup.startRow = startRow;
     setup.startColumn = startColumn;
     setup.utf8 = utf8;
+    return make(std::move(setup));
+  }
+
+  // A printer set up as `setup` says, writing into `out`.
+  static std::unique_ptr<PrinterFixture> make(PrinterSetup setup) {
+    auto f = std::make_unique<PrinterFixture>();
     setup.sink = [raw = f.get()](std::string_view bytes) {
       raw->out.append(bytes);
       return 0;
