@@ -36,6 +36,7 @@ bool hasScrollRegion(const TerminalRenderer& r) { return r.rows - 1 >= 2; }
 void ensureStarted(TerminalRenderer& r) {
   if (r.started) return;
   r.started = true;
+  *r.out += "\x1b[0m";
   if (hasScrollRegion(r)) {
     *r.out += "\x1b[1;";
     appendNumber(*r.out, r.rows - 1);

@@ -8,6 +8,7 @@
 //   ESC [ r         scroll region back to the whole screen
 //   ESC [ 2 J       blank the whole screen
 //   ESC [ 2 K       blank the cursor's row
+//   ESC [ 0 m       the terminal's default colours, in which everything is drawn
 //   LF              on the region's bottom row: scroll the region up one row
 //   BEL             the terminal's bell
 //

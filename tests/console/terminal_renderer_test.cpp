@@ -40,7 +40,7 @@ TEST(AppendGlyph, AsciiTerminalsGetAStandInForEverythingElse) {
 // renderer's own sequences, a line feed for scrolling or the bell: nothing
 // of the data reaches the terminal as a control character.
 void expectOnlySafeBytes(const std::string& out) {
-  static const std::regex kSequence("^\x1b\\[[0-9;]*[HrJK]");
+  static const std::regex kSequence("^\x1b\\[[0-9;]*[HrJKm]");
   for (size_t i = 0; i < out.size();) {
     const auto b = static_cast<unsigned char>(out[i]);
     if (b == 0x1B) {
