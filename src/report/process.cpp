@@ -14,22 +14,6 @@ namespace ranker {
 
 namespace {
 
-int runStarted(ProcessSetup& setup);
-
-}  // namespace
-
-int runRankerProcess(ProcessSetup setup) {
-  try {
-    return runStarted(setup);
-  } catch (const std::bad_alloc&) {
-    // No memory for the program's own data: a start-up failure.
-    if (setup.sink) setup.sink("\r\nOut of memory\r\n");
-    return 0;
-  }
-}
-
-namespace {
-
 int runStarted(ProcessSetup& setup) {
   auto program = std::make_unique<Program>();
   // 1. The floating-point environment: to nearest, no pending flags. The
@@ -65,6 +49,16 @@ int runStarted(ProcessSetup& setup) {
 }
 
 }  // namespace
+
+int runRankerProcess(ProcessSetup setup) {
+  try {
+    return runStarted(setup);
+  } catch (const std::bad_alloc&) {
+    // No memory for the program's own data: a start-up failure.
+    if (setup.sink) setup.sink("\r\nOut of memory\r\n");
+    return 0;
+  }
+}
 
 int runOnConsole() {
   ProcessSetup setup;
