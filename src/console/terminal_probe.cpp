@@ -19,6 +19,26 @@ namespace {
 
 constexpr int kAnswerDeadlineMs = 250;
 
+// While the terminal's settings are changed (the cursor query, the key wait),
+// the settings to give back and the descriptor they belong to, so that a
+// signal handler can restore them.
+termios gSavedSettings{};
+volatile sig_atomic_t gChangedTerminal = -1;
+
+// Changes the settings of terminal `fd` to `raw`, remembering `saved`.
+bool enterRawSettings(int fd, const termios& saved, const termios& raw) {
+  gSavedSettings = saved;
+  gChangedTerminal = fd;
+  if (tcsetattr(fd, TCSANOW, &raw) == 0) return true;
+  gChangedTerminal = -1;
+  return false;
+}
+
+void leaveRawSettings(int fd, const termios& saved) {
+  tcsetattr(fd, TCSANOW, &saved);
+  gChangedTerminal = -1;
+}
+
 bool localeIsUtf8() {
   // Only LC_CTYPE is taken from the environment: numbers never go through
   // the C library's locale-dependent conversions.
@@ -80,7 +100,7 @@ bool askCursorPosition(int& row, int& column) {
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(fd, TCSANOW, &raw) == 0) {
+    if (enterRawSettings(fd, saved, raw)) {
       static constexpr char kQuery[] = "\x1b[6n";
       if (::write(fd, kQuery, sizeof kQuery - 1) == static_cast<ssize_t>(sizeof kQuery - 1)) {
         char answer[256];
@@ -106,7 +126,7 @@ bool askCursorPosition(int& row, int& column) {
           }
         }
       }
-      tcsetattr(fd, TCSANOW, &saved);
+      leaveRawSettings(fd, saved);
     }
   }
   ::close(fd);
@@ -121,6 +141,8 @@ extern "C" void restoreTerminalAndReraise(int signalNumber) {
   static constexpr char kRestore[] = "\x1b" "7" "\x1b[r" "\x1b" "8";
   ssize_t ignored = ::write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
   (void)ignored;
+  const int changed = gChangedTerminal;
+  if (changed >= 0) tcsetattr(changed, TCSANOW, &gSavedSettings);
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
 }
@@ -180,14 +202,14 @@ void waitForKeyOnTerminal() {
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    changed = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    changed = enterRawSettings(STDIN_FILENO, saved, raw);
   }
   usleep(200 * 1000);
   tcflush(STDIN_FILENO, TCIFLUSH);
   char key;
   while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
   }
-  if (changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  if (changed) leaveRawSettings(STDIN_FILENO, saved);
 }
 
 }  // namespace ranker

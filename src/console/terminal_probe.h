@@ -20,10 +20,11 @@ struct TerminalFacts {
 // the screen shows and never overwrites it.
 TerminalFacts probeTerminal();
 
-// While the report is drawn the terminal has a scroll region. If a signal
-// ends the process (the interrupt key, a hang-up), these handlers give the
-// terminal its whole screen back, the cursor where it stood, and then let the
-// signal take its default course. Only async-signal-safe calls are made.
+// While the report is drawn the terminal has a scroll region, and during the
+// cursor query or the key wait its settings are changed. If a signal ends the
+// process (the interrupt key, a hang-up), these handlers give the terminal its
+// whole screen and its settings back, the cursor where it stood, and then let
+// the signal take its default course. Only async-signal-safe calls are made.
 void installTerminalRestore();
 void removeTerminalRestore();
 
