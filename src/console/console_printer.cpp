@@ -43,15 +43,15 @@ void flushIfLarge(ConsolePrinter& p) {
 void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
   p.outputRedirected = setup.outputRedirected;
   p.lineWidth = std::clamp(setup.width, 1, 255);
-  p.screenRows = std::clamp(setup.rows, 2, 255);
+  const int rows = std::clamp(setup.rows, 2, 255);
   p.redirectedPosition = 0;
   p.sink = std::move(setup.sink);
   p.pending.clear();
   p.pending.reserve(kFlushThreshold + 512);
-  initializeScreen(p.screen, p.lineWidth, p.screenRows, setup.startRow, setup.startColumn);
+  initializeScreen(p.screen, p.lineWidth, rows, setup.startRow, setup.startColumn);
   p.screen.renderer = nullptr;
   if (!p.outputRedirected) {
-    startRenderer(p.renderer, &p.pending, p.lineWidth, p.screenRows, setup.utf8);
+    startRenderer(p.renderer, &p.pending, p.lineWidth, rows, setup.utf8);
     p.screen.renderer = &p.renderer;
   }
 }

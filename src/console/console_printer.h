@@ -32,7 +32,6 @@ struct PrinterSetup {
 struct ConsolePrinter {
   bool outputRedirected = true;
   int lineWidth = 80;                   // W
-  int screenRows = 25;                  // R
   std::uint8_t redirectedPosition = 0;  // counts modulo 256
   ScreenModel screen;
   TerminalRenderer renderer;

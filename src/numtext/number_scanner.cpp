@@ -52,8 +52,7 @@ int hexValue(char c) {
   return -1;
 }
 
-// Whether the number before `suffix` satisfies it; '#' and '!' always do,
-// and any other character is no suffix at all.
+// How the number stands as an integer, for the type-suffix check.
 struct IntegerView {
   bool isInteger = false;
   bool negative = false;
@@ -64,6 +63,8 @@ bool inRange(const IntegerView& v, std::uint64_t maxPositive) {
   return v.negative ? v.magnitude <= maxPositive + 1 : v.magnitude <= maxPositive;
 }
 
+// Raises 13 when `suffix` does not suit the number before it; '#' and '!'
+// always do, and any other character is no suffix at all.
 void checkSuffix(int suffix, const IntegerView& v) {
   if (suffix == '%' && !(v.isInteger && inRange(v, 32767))) raiseRunError(kTypeMismatch);
   if (suffix == '&' && !(v.isInteger && inRange(v, 2147483647))) raiseRunError(kTypeMismatch);
