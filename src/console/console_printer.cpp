@@ -1,6 +1,7 @@
 #include "console/console_printer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "errors/device_failure.h"
@@ -60,14 +61,32 @@ int linePosition(const ConsolePrinter& p) {
   return p.outputRedirected ? p.redirectedPosition : p.screen.column - 1;
 }
 
+// Whether any byte of the word lies in 0x09-0x0D. Each byte is tested on its
+// own (nothing carries between bytes): below 0x80, and 9 <= low 7 bits <= 13.
+constexpr bool hasLayoutByte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  const std::uint64_t low = word & (kOnes * 0x7F);
+  return (((kOnes * (127 + 14) - low) & ~word & (low + kOnes * (127 - 8))) & (kOnes * 0x80)) != 0;
+}
+
 // Whether every byte of `text` is written unchanged and counts one position
-// on redirected output.
+// on redirected output: 0x09-0x0D are the only bytes that do not.
 bool isPlainText(std::string_view text) {
-  // 0x09-0x0D are the only bytes that do not simply count one position.
-  for (char c : text) {
-    if (static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) - 0x09) <= 0x0D - 0x09) return false;
+  const char* bytes = text.data();
+  const size_t size = text.size();
+  std::uint64_t word;
+  if (size >= 8) {
+    // Whole words, the last one overlapping the one before.
+    for (size_t i = 0;; i += 8) {
+      if (i > size - 8) i = size - 8;
+      std::memcpy(&word, bytes + i, sizeof word);
+      if (hasLayoutByte(word)) return false;
+      if (i == size - 8) return true;
+    }
   }
-  return true;
+  word = 0;  // a zero byte is plain
+  std::memcpy(&word, bytes, size);
+  return !hasLayoutByte(word);
 }
 
 void printItem(ConsolePrinter& p, std::string_view text) {
@@ -91,7 +110,7 @@ void endLine(ConsolePrinter& p) { putByte(p, 0x0D); }
 
 void moveToColumn(ConsolePrinter& p, std::int16_t n) {
   int target = n >= 1 ? n - 1 : 0;
-  target %= p.lineWidth;
+  if (target >= p.lineWidth) target %= p.lineWidth;
   if (linePosition(p) > target) endLine(p);
   const int spaces = target - linePosition(p);
   if (spaces <= 0) return;

@@ -1,11 +1,13 @@
 #include "input/field_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,8 +186,80 @@ InputChannel& openChannel(FieldReader& reader, int channel) {
   return *reader.channels[static_cast<size_t>(channel)];
 }
 
-void scanField(FieldReader& reader, FieldKind kind) {
+// The index of the first byte from `from` on that is not ordinary, or `count`.
+// Eight bytes at a time: a byte below 0x20, a comma or (for numbers) a space
+// makes a word worth a closer look.
+size_t ordinaryRunEnd(const std::uint8_t* bytes, size_t from, size_t count, FieldKind kind) {
+  const auto& ordinary = kind == FieldKind::kNumeric ? kOrdinaryInNumber : kOrdinaryInString;
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const std::uint64_t spaces = kind == FieldKind::kNumeric ? kOnes * ' ' : kOnes * ',';
+  size_t i = from;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    const std::uint64_t commas = word ^ (kOnes * ',');
+    const std::uint64_t blanks = word ^ spaces;
+    const std::uint64_t suspects = ((word - kOnes * 0x20) & ~word) | ((commas - kOnes) & ~commas) |
+                                   ((blanks - kOnes) & ~blanks);
+    if ((suspects & kHighs) != 0) {
+      // The first flagged byte is a true suspect: borrows only run upwards.
+      const std::uint64_t flags = suspects & kHighs;
+      i += static_cast<size_t>(std::endian::native == std::endian::little ? std::countr_zero(flags)
+                                                                          : std::countl_zero(flags)) / 8;
+      break;
+    }
+  }
+  while (i < count && ordinary[bytes[i]]) ++i;
+  return i;
+}
+
+// The line end after a CR at `cr`: where reading goes on, or 0 when the
+// buffer does not show what follows.
+size_t afterCrInBuffer(const InputChannel& ch, size_t cr) {
+  if (cr + 1 >= ch.bufferCount || ch.readBuffer[cr + 1] == 0x1A) return 0;
+  return ch.readBuffer[cr + 1] == '\n' ? cr + 2 : cr + 1;
+}
+
+// The common case in one pass over the buffer: an unquoted field without NUL
+// or LF that ends with a comma, a space or a CR LF, all before the buffer's
+// end. Consumes what the scanner would and gives the field's bytes; consumes
+// nothing and gives nullopt otherwise.
+std::optional<std::string_view> scanInBuffer(InputChannel& ch, FieldKind kind) {
+  if (ch.endReached) return std::nullopt;
+  const std::uint8_t* bytes = ch.readBuffer.data();
+  const size_t count = ch.bufferCount;
+  size_t start = ch.bufferPosition;
+  while (start < count && bytes[start] == ' ') ++start;
+  if (start == count || (kind == FieldKind::kString && bytes[start] == '"')) return std::nullopt;
+  const size_t end = ordinaryRunEnd(bytes, start, count, kind);
+  if (end == count) return std::nullopt;
+  size_t next = 0;
+  if (bytes[end] == ',') {
+    next = end + 1;
+  } else if (bytes[end] == '\r') {
+    next = afterCrInBuffer(ch, end);
+  } else if (bytes[end] == ' ') {  // only a numeric field ends at a space
+    size_t after = end + 1;
+    while (after < count && bytes[after] == ' ') ++after;
+    if (after == count || bytes[after] == 0x1A) return std::nullopt;
+    if (bytes[after] == ',') {
+      next = after + 1;
+    } else if (bytes[after] == '\r') {
+      next = afterCrInBuffer(ch, after);
+    } else {
+      next = after;
+    }
+  }
+  if (next == 0) return std::nullopt;
+  ch.bufferPosition = static_cast<std::uint16_t>(next);
+  return std::string_view(reinterpret_cast<const char*>(bytes) + start, end - start);
+}
+
+// The next field's bytes, valid until the reader reads again.
+std::string_view scanField(FieldReader& reader, FieldKind kind) {
   InputChannel& ch = openChannel(reader, reader.currentChannel);
+  if (auto text = scanInBuffer(ch, kind)) return *text;
   reader.fieldText.clear();
   Scan scan{ch, reader.fieldText};
   int byte = scan.read();
@@ -196,6 +270,7 @@ void scanField(FieldReader& reader, FieldKind kind) {
   } else {
     scan.unquoted(kind, byte);
   }
+  return reader.fieldText;
 }
 
 // --- opening ---------------------------------------------------------------------
@@ -290,8 +365,7 @@ void beginRead(FieldReader& reader, int channel) {
 std::string readStringField(FieldReader& reader) { return std::string(readStringFieldView(reader)); }
 
 std::string_view readStringFieldView(FieldReader& reader) {
-  scanField(reader, FieldKind::kString);
-  std::string_view text = reader.fieldText;
+  std::string_view text = scanField(reader, FieldKind::kString);
   size_t start = 0;
   while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\n')) ++start;
   text.remove_prefix(start);
@@ -304,8 +378,7 @@ std::string_view readStringFieldView(FieldReader& reader) {
 }
 
 float readSingleField(FieldReader& reader) {
-  scanField(reader, FieldKind::kNumeric);
-  return scanSingle(reader.fieldText);
+  return scanSingle(scanField(reader, FieldKind::kNumeric));
 }
 
 void endRead(FieldReader& reader) { reader.currentChannel = 0; }

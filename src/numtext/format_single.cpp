@@ -3,36 +3,45 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace ranker {
 namespace {
 
-std::string specialText(bool negative, std::uint32_t bits) {
-  std::string text(1, negative ? '-' : ' ');
-  const std::uint32_t fraction = bits & 0x7FFFFF;
-  if (fraction == 0) return text + "1.#INF";
-  if (bits == 0xFFC00000u) return text + "1.#IND";
-  return text + "1.#NAN";
+// The longest printed form, " 1.234568E+07", and room for a space after it.
+constexpr size_t kMaxTextLength = 13;
+using TextBuffer = char[kMaxTextLength + 1];
+
+char* append(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
-}  // namespace
+char* writeSpecial(char* out, bool negative, std::uint32_t bits) {
+  *out++ = negative ? '-' : ' ';
+  const std::uint32_t fraction = bits & 0x7FFFFF;
+  if (fraction == 0) return append(out, "1.#INF");
+  if (bits == 0xFFC00000u) return append(out, "1.#IND");
+  return append(out, "1.#NAN");
+}
 
-std::string formatSingle(float value) {
+// Writes the printed form of `value` to `out` and returns its end.
+char* writeSingle(float value, char* out) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const bool negative = (bits >> 31) != 0;
-  if (((bits >> 23) & 0xFF) == 0xFF) return specialText(negative, bits);
-  if ((bits & 0x7FFFFFFF) == 0) return " 0";
+  if (((bits >> 23) & 0xFF) == 0xFF) return writeSpecial(out, negative, bits);
+  if ((bits & 0x7FFFFFFF) == 0) return append(out, " 0");
 
   // A whole number below 10^7 prints as its digits: both roundings keep it.
   const float magnitudeSingle = negative ? -value : value;
   if (magnitudeSingle < 1e7f && magnitudeSingle == static_cast<float>(static_cast<std::int32_t>(magnitudeSingle))) {
-    char digits[12];
-    char* end = digits + sizeof digits;
+    char digits[8];
+    char* const end = digits + sizeof digits;
     char* start = end;
     for (auto n = static_cast<std::uint32_t>(magnitudeSingle); n != 0; n /= 10) *--start = static_cast<char>('0' + n % 10);
-    *--start = negative ? '-' : ' ';
-    return std::string(start, end);
+    *out++ = negative ? '-' : ' ';
+    return append(out, std::string_view(start, static_cast<size_t>(end - start)));
   }
 
   // First rounding: the exact magnitude (a double holds every single exactly)
@@ -71,40 +80,51 @@ std::string formatSingle(float value) {
   }
 
   const int e = p - (n - 1);  // the power of ten of the last digit
-  std::string text(1, negative ? '-' : ' ');
+  const auto digitText = [&](int from, int to) {
+    return std::string_view(digits + from, static_cast<size_t>(to - from));
+  };
+  *out++ = negative ? '-' : ' ';
   if (e >= -7 && e + n <= 7) {
     if (p >= 0) {
       const int whole = p + 1;  // digits before the point
-      for (int i = 0; i < n && i < whole; ++i) text.push_back(digits[i]);
-      for (int i = n; i < whole; ++i) text.push_back('0');
+      out = append(out, digitText(0, n < whole ? n : whole));
+      for (int i = n; i < whole; ++i) *out++ = '0';
       if (n > whole) {
-        text.push_back('.');
-        text.append(digits + whole, digits + n);
+        *out++ = '.';
+        out = append(out, digitText(whole, n));
       }
     } else {
-      text.push_back('.');
-      text.append(static_cast<size_t>(-p - 1), '0');
-      text.append(digits, digits + n);
+      *out++ = '.';
+      for (int i = 0; i < -p - 1; ++i) *out++ = '0';
+      out = append(out, digitText(0, n));
     }
   } else {
-    text.push_back(digits[0]);
+    *out++ = digits[0];
     if (n > 1) {
-      text.push_back('.');
-      text.append(digits + 1, digits + n);
+      *out++ = '.';
+      out = append(out, digitText(1, n));
     }
-    text.push_back('E');
-    text.push_back(p >= 0 ? '+' : '-');
+    *out++ = 'E';
+    *out++ = p >= 0 ? '+' : '-';
     const int magnitudeOfP = p >= 0 ? p : -p;
-    text.push_back(static_cast<char>('0' + magnitudeOfP / 10));
-    text.push_back(static_cast<char>('0' + magnitudeOfP % 10));
+    *out++ = static_cast<char>('0' + magnitudeOfP / 10);
+    *out++ = static_cast<char>('0' + magnitudeOfP % 10);
   }
-  return text;
+  return out;
+}
+
+}  // namespace
+
+std::string formatSingle(float value) {
+  TextBuffer text;
+  return std::string(text, writeSingle(value, text));
 }
 
 void printNumberItem(ConsolePrinter& printer, float value) {
-  std::string item = formatSingle(value);
-  item.push_back(' ');
-  printItem(printer, item);
+  TextBuffer text;
+  char* end = writeSingle(value, text);
+  *end++ = ' ';
+  printItem(printer, std::string_view(text, static_cast<size_t>(end - text)));
 }
 
 }  // namespace ranker

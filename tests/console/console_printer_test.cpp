@@ -160,6 +160,34 @@ TEST(Printer, LineEndBytesInsideText) {
   EXPECT_EQ(d->row(5), "d");
 }
 
+// Items are checked for layout bytes (0x09-0x0D) a word at a time; one such
+// byte anywhere, in a text of any length, must act as itself. Bytes whose
+// low seven bits look alike (0x89-0x8D) are plain.
+TEST(RedirectedPrinter, LayoutByteAnywhereInAnItemActs) {
+  for (size_t length = 1; length <= 20; ++length) {
+    const std::string plain(length, '\x8b');
+    auto f = PrinterFixture::redirected();
+    printItem(f->p(), plain);
+    EXPECT_EQ(f->bytes(), plain);
+    EXPECT_EQ(linePosition(f->p()), static_cast<int>(length));
+    for (size_t at = 0; at < length; ++at) {
+      for (char layout : {'\t', '\n', '\v', '\f', '\r'}) {
+        std::string text = plain;
+        text[at] = layout;
+        auto g = PrinterFixture::redirected();
+        printItem(g->p(), text);
+        std::string expected = plain.substr(0, at);
+        expected += layout == '\n' || layout == '\r' ? std::string("\r\n") : std::string(1, layout);
+        expected += plain.substr(at + 1);
+        const int after = static_cast<int>(length - at - 1);
+        const int position = layout == '\t' ? static_cast<int>(at / 8 + 1) * 8 + after : after;
+        ASSERT_EQ(g->bytes(), expected) << length << " " << at << " " << int(layout);
+        ASSERT_EQ(linePosition(g->p()), position) << length << " " << at << " " << int(layout);
+      }
+    }
+  }
+}
+
 TEST(Printer, TabAtPositionSeven) {
   auto f = PrinterFixture::redirected();
   printItem(f->p(), "1234567\tX");

@@ -16,8 +16,7 @@ namespace {
 // field, 'n' a numeric field, 'e' the end-of-file test. Each result is
 // "text" for a string, the number for a numeric field, "EOF"/"more", or
 // "#code" for a raised error (the reading stops there).
-std::vector<std::string> readAs(std::string_view bytes, std::string_view ops) {
-  TempDir dir;
+std::vector<std::string> readAsIn(TempDir& dir, std::string_view bytes, std::string_view ops) {
   dir.write("F", bytes);
   FieldReader reader;
   reader.directoryFd = dir.fd();
@@ -47,6 +46,11 @@ std::vector<std::string> readAs(std::string_view bytes, std::string_view ops) {
   return results;
 }
 
+std::vector<std::string> readAs(std::string_view bytes, std::string_view ops) {
+  TempDir dir;
+  return readAsIn(dir, bytes, ops);
+}
+
 struct FieldCase {
   const char* name;
   std::string bytes;
@@ -54,11 +58,27 @@ struct FieldCase {
   std::vector<std::string> expected;
 };
 
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
 class Fields : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(Fields, AreCutAsTheRulesSay) {
   const FieldCase& c = GetParam();
   EXPECT_EQ(readAs(c.bytes, c.ops), c.expected);
+}
+
+// The reader takes a short cut for fields that lie inside one block; a field
+// must read the same wherever the block boundary falls. A first field of k
+// bytes puts the boundary at each place in the case, and a little before and after it.
+TEST_P(Fields, ReadTheSameWhereverTheBlockEnds) {
+  const FieldCase& c = GetParam();
+  TempDir dir;
+  const size_t first = kReadBlockSize > c.bytes.size() + 4 ? kReadBlockSize - c.bytes.size() - 4 : 0;
+  for (size_t k = first; k <= kReadBlockSize; ++k) {
+    std::vector<std::string> expected = {std::string(k, 'p')};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    ASSERT_EQ(readAsIn(dir, std::string(k, 'p') + "," + c.bytes, "s" + c.ops), expected) << "after " << k;
+  }
 }
 
 using V = std::vector<std::string>;
@@ -124,6 +144,21 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"ReadingPastTheEnd", "a", "ss", V{"a", "#62"}},
         FieldCase{"OnlySpacesLeft", "a,   ", "ss", V{"a", "#62"}},
         FieldCase{"EmptyFile", "", "en", V{"EOF", "#62"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    InOneBlock, Fields,
+    ::testing::Values(
+        FieldCase{"Records", "1592,Cy Ashdown 0\r\n-349,Ann\r\n", "nsnse", V{"1592", "Cy Ashdown 0", "-349", "Ann", "EOF"}},
+        FieldCase{"SpacesAroundNumbers", "  12   34 ,x  \r\n", "nns", V{"12", "34", "x"}},
+        FieldCase{"NumberSpacesLineEnd", "7   \r\nA\r", "nse", V{"7", "A", "EOF"}},
+        FieldCase{"NumberSpacesName", "7   Bob,", "nse", V{"7", "Bob", "EOF"}},
+        FieldCase{"CrWithoutLf", "5\rA\rB", "nss", V{"5", "A", "B"}},
+        FieldCase{"EndMarkAfterCr", "5\r\x1a", "ne", V{"5", "EOF"}},
+        FieldCase{"EndMarkAfterSpaces", "5  \x1a", "ne", V{"5", "EOF"}},
+        FieldCase{"ControlBytesInName", "a\tb\x01c\x1b" "d,e", "ss", V{"a\tb\x01c\x1b" "d", "e"}},
+        FieldCase{"LongNameOfHighBytes", std::string(40, '\xe9') + "\r\n", "se", V{std::string(40, '\xe9'), "EOF"}},
+        FieldCase{"QuotedAfterSpaces", "   \"a,b\" ,c", "ss", V{"a,b", "c"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FieldReader, LongFieldsAcrossBlocksAndTheLengthLimit) {
