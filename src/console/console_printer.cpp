@@ -1,7 +1,6 @@
 #include "console/console_printer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "errors/device_failure.h"
@@ -9,9 +8,6 @@
 
 namespace ranker {
 namespace {
-
-// Large enough to make writes cheap, small enough to keep memory flat.
-constexpr size_t kFlushThreshold = 1 << 16;
 
 void putRedirected(ConsolePrinter& p, std::uint8_t byte) {
   switch (byte) {
@@ -33,10 +29,6 @@ void putRedirected(ConsolePrinter& p, std::uint8_t byte) {
       p.pending.push_back(static_cast<char>(byte));
       ++p.redirectedPosition;
   }
-}
-
-void flushIfLarge(ConsolePrinter& p) {
-  if (p.pending.size() >= kFlushThreshold) flushOutput(p);
 }
 
 }  // namespace
@@ -61,57 +53,22 @@ int linePosition(const ConsolePrinter& p) {
   return p.outputRedirected ? p.redirectedPosition : p.screen.column - 1;
 }
 
-// Whether any byte of the word lies in 0x09-0x0D. Each byte is tested on its
-// own (nothing carries between bytes): below 0x80, and 9 <= low 7 bits <= 13.
-constexpr bool hasLayoutByte(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  const std::uint64_t low = word & (kOnes * 0x7F);
-  return (((kOnes * (127 + 14) - low) & ~word & (low + kOnes * (127 - 8))) & (kOnes * 0x80)) != 0;
-}
-
-// Whether every byte of `text` is written unchanged and counts one position
-// on redirected output: 0x09-0x0D are the only bytes that do not.
-bool isPlainText(std::string_view text) {
-  const char* bytes = text.data();
-  const size_t size = text.size();
-  std::uint64_t word;
-  if (size >= 8) {
-    // Whole words, the last one overlapping the one before.
-    for (size_t i = 0;; i += 8) {
-      if (i > size - 8) i = size - 8;
-      std::memcpy(&word, bytes + i, sizeof word);
-      if (hasLayoutByte(word)) return false;
-      if (i == size - 8) return true;
-    }
-  }
-  word = 0;  // a zero byte is plain
-  std::memcpy(&word, bytes, size);
-  return !hasLayoutByte(word);
-}
-
-void printItem(ConsolePrinter& p, std::string_view text) {
+void printItemInGeneral(ConsolePrinter& p, std::string_view text) {
   const int room = p.lineWidth - linePosition(p);
-  if (static_cast<long>(text.size()) > room && linePosition(p) > 0) endLine(p);
+  if (static_cast<long>(text.size()) > room && linePosition(p) > 0) putByte(p, 0x0D);
   if (p.outputRedirected && isPlainText(text)) {
     p.pending.append(text);
     p.redirectedPosition = static_cast<std::uint8_t>(p.redirectedPosition + text.size());
   } else {
     for (char c : text) putByte(p, static_cast<std::uint8_t>(c));
   }
-  flushIfLarge(p);
+  if (p.pending.size() >= kFlushThreshold) flushOutput(p);
 }
 
-void printLine(ConsolePrinter& p, std::string_view text) {
-  printItem(p, text);
-  endLine(p);
-}
-
-void endLine(ConsolePrinter& p) { putByte(p, 0x0D); }
-
-void moveToColumn(ConsolePrinter& p, std::int16_t n) {
+void moveToColumnInGeneral(ConsolePrinter& p, std::int16_t n) {
   int target = n >= 1 ? n - 1 : 0;
   if (target >= p.lineWidth) target %= p.lineWidth;
-  if (linePosition(p) > target) endLine(p);
+  if (linePosition(p) > target) putByte(p, 0x0D);
   const int spaces = target - linePosition(p);
   if (spaces <= 0) return;
   if (p.outputRedirected) {
@@ -137,7 +94,7 @@ void noteExternalLineEnd(ConsolePrinter& p) { noteDisplayLineEnd(p.screen); }
 void flushOutput(ConsolePrinter& p) {
   if (!p.outputRedirected) renderCursor(p.renderer, p.screen.row, p.screen.column);
   if (p.pending.empty()) return;
-  int err = p.sink ? p.sink(p.pending) : 0;
+  int err = p.sink ? p.sink(p.pending.view()) : 0;
   p.pending.clear();
   if (err != 0) {
     if (auto code = deviceFailureCode(err)) raiseRunError(*code);

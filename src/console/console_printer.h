@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/byte_buffer.h"
 #include "console/output_sink.h"
+#include "console/plain_text.h"
 #include "console/screen_model.h"
 #include "console/terminal_renderer.h"
 
@@ -36,20 +38,22 @@ struct ConsolePrinter {
   ScreenModel screen;
   TerminalRenderer renderer;
   OutputSink sink;
-  std::string pending;  // bytes not yet handed to the sink
+  ByteBuffer pending;  // bytes not yet handed to the sink
 };
 
 void initializePrinter(ConsolePrinter& printer, PrinterSetup setup);
 
 // The fit rule, then the text's bytes with putByte. The line is not ended.
-void printItem(ConsolePrinter& printer, std::string_view text);
+inline void printItem(ConsolePrinter& printer, std::string_view text);
+// printItem for a text known to hold no byte 0x09-0x0D (see isPlainText).
+inline void printPlainItem(ConsolePrinter& printer, std::string_view text);
 // printItem, then endLine.
-void printLine(ConsolePrinter& printer, std::string_view text);
+inline void printLine(ConsolePrinter& printer, std::string_view text);
 // Ends the current line: putByte(0x0D).
-void endLine(ConsolePrinter& printer);
+inline void endLine(ConsolePrinter& printer);
 // Moves to column ((n - 1) mod W) + 1 (column 1 for n < 1), on a new line when
 // the position is already past it. moveToColumn(81) with W = 80 is column 1.
-void moveToColumn(ConsolePrinter& printer, std::int16_t n);
+inline void moveToColumn(ConsolePrinter& printer, std::int16_t n);
 // Blanks the display and homes its position; writes nothing to redirected output.
 void clearScreen(ConsolePrinter& printer);
 // One byte, control bytes acting as the destination does.
@@ -70,5 +74,52 @@ void writeExternal(ConsolePrinter& printer, std::string_view bytes);
 // Gives a terminal back its whole screen, the cursor at the display position,
 // and flushes.
 void finishPrinter(ConsolePrinter& printer);
+
+// --- inline: what a report row does on redirected output ----------------------
+
+// The pending bytes are handed to the sink after an item once they reach this:
+// large enough to make writes cheap, small enough to keep memory flat.
+inline constexpr size_t kFlushThreshold = size_t{1} << 16;
+
+void printItemInGeneral(ConsolePrinter& printer, std::string_view text);
+void moveToColumnInGeneral(ConsolePrinter& printer, std::int16_t n);
+
+#define RANKER_INLINE [[gnu::always_inline]] inline
+
+// printItem for a text without layout bytes, which need not be checked.
+RANKER_INLINE void printPlainItem(ConsolePrinter& p, std::string_view text) {
+  const bool fits = p.redirectedPosition == 0 || static_cast<long>(text.size()) <= p.lineWidth - p.redirectedPosition;
+  if (!p.outputRedirected || !fits) return printItemInGeneral(p, text);
+  p.pending.append(text);
+  p.redirectedPosition = static_cast<std::uint8_t>(p.redirectedPosition + text.size());
+  if (p.pending.size() >= kFlushThreshold) flushOutput(p);
+}
+
+RANKER_INLINE void printItem(ConsolePrinter& p, std::string_view text) {
+  if (!isPlainText(text)) return printItemInGeneral(p, text);
+  printPlainItem(p, text);
+}
+
+RANKER_INLINE void endLine(ConsolePrinter& p) {
+  if (!p.outputRedirected) return putByte(p, 0x0D);
+  p.pending.append("\r\n");
+  p.redirectedPosition = 0;
+}
+
+RANKER_INLINE void printLine(ConsolePrinter& p, std::string_view text) {
+  printItem(p, text);
+  endLine(p);
+}
+
+RANKER_INLINE void moveToColumn(ConsolePrinter& p, std::int16_t n) {
+  if (!p.outputRedirected || n < 1 || n > p.lineWidth || p.redirectedPosition > n - 1) {
+    return moveToColumnInGeneral(p, n);
+  }
+  const int spaces = n - 1 - p.redirectedPosition;
+  p.pending.append(static_cast<size_t>(spaces), ' ');
+  p.redirectedPosition = static_cast<std::uint8_t>(n - 1);
+}
+
+#undef RANKER_INLINE
 
 }  // namespace ranker

@@ -7,7 +7,7 @@
 namespace ranker {
 namespace {
 
-void appendNumber(std::string& out, int n) {
+void appendNumber(ByteBuffer& out, int n) {
   char digits[4];
   int count = 0;
   do {
@@ -18,7 +18,7 @@ void appendNumber(std::string& out, int n) {
 }
 
 void moveCursor(TerminalRenderer& r, int row, int column) {
-  std::string& out = *r.out;
+  ByteBuffer& out = *r.out;
   out += "\x1b[";
   appendNumber(out, row);
   out.push_back(';');
@@ -45,7 +45,7 @@ void ensureStarted(TerminalRenderer& r) {
   }
 }
 
-void appendUtf8(std::string& out, char32_t c) {
+void appendUtf8(ByteBuffer& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
   } else if (c < 0x800) {
@@ -60,7 +60,7 @@ void appendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-void startRenderer(TerminalRenderer& r, std::string* out, int width, int rows, bool utf8) {
+void startRenderer(TerminalRenderer& r, ByteBuffer* out, int width, int rows, bool utf8) {
   r = TerminalRenderer{};
   r.out = out;
   r.width = width;
@@ -68,7 +68,7 @@ void startRenderer(TerminalRenderer& r, std::string* out, int width, int rows, b
   r.utf8 = utf8;
 }
 
-void appendGlyph(std::string& out, std::uint8_t byte, bool utf8) {
+void appendGlyph(ByteBuffer& out, std::uint8_t byte, bool utf8) {
   if (utf8) {
     appendUtf8(out, kCp437Glyphs[byte]);
   } else if (byte >= 0x20 && byte <= 0x7E) {

@@ -17,12 +17,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "console/byte_buffer.h"
 
 namespace ranker {
 
 struct TerminalRenderer {
-  std::string* out = nullptr;  // receives the bytes for the terminal
+  ByteBuffer* out = nullptr;  // receives the bytes for the terminal
   int width = 80;
   int rows = 25;
   bool utf8 = false;           // glyphs in UTF-8; otherwise ASCII and a stand-in
@@ -33,7 +34,7 @@ struct TerminalRenderer {
 };
 
 // REQUIRES: `out` outlives the renderer.
-void startRenderer(TerminalRenderer& r, std::string* out, int width, int rows, bool utf8);
+void startRenderer(TerminalRenderer& r, ByteBuffer* out, int width, int rows, bool utf8);
 
 void renderGlyph(TerminalRenderer& r, int row, int column, std::uint8_t byte);
 void renderScroll(TerminalRenderer& r);
@@ -50,6 +51,6 @@ void finishRenderer(TerminalRenderer& r, int row, int column);
 // The bytes that show `byte` as a glyph: UTF-8 of its code page 437 glyph, or,
 // for a terminal that does not expect UTF-8, the byte itself when it is
 // printable ASCII (0x20-0x7E) and '?' otherwise.
-void appendGlyph(std::string& out, std::uint8_t byte, bool utf8);
+void appendGlyph(ByteBuffer& out, std::uint8_t byte, bool utf8);
 
 }  // namespace ranker

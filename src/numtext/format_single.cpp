@@ -124,7 +124,8 @@ void printNumberItem(ConsolePrinter& printer, float value) {
   TextBuffer text;
   char* end = writeSingle(value, text);
   *end++ = ' ';
-  printItem(printer, std::string_view(text, static_cast<size_t>(end - text)));
+  // Signs, digits, the point, "E+", "1.#INF": never a layout byte.
+  printPlainItem(printer, std::string_view(text, static_cast<size_t>(end - text)));
 }
 
 }  // namespace ranker

@@ -11,10 +11,25 @@ constexpr std::int16_t kPointsColumn = 18;
 constexpr std::int16_t kStarCountColumn = 25;
 constexpr std::int16_t kTitleColumn = 26;
 
+// The ladder's texts go out as plain items.
+constexpr bool isPlainConstant(std::string_view text) {
+  for (char c : text) {
+    if (c >= 0x09 && c <= 0x0D) return false;
+  }
+  return true;
+}
+constexpr bool ladderIsPlain() {
+  for (const RankTitle& entry : kRankTitleTable) {
+    if (!isPlainConstant(entry.title)) return false;
+  }
+  return isPlainConstant(kCivilianTitle) && isPlainConstant(kStarGeneralText) && isPlainConstant(kStarText);
+}
+static_assert(ladderIsPlain());
+
 void printNameAndPoints(const ProgramVariables& v, ConsolePrinter& printer) {
   printItem(printer, v.playerName);
   moveToColumn(printer, kPointsColumn);
-  printItem(printer, "");
+  printPlainItem(printer, "");
   printNumberItem(printer, v.points);
 }
 
@@ -22,14 +37,14 @@ void printStarRow(ProgramVariables& v, ConsolePrinter& printer) {
   v.starRank = v.rankValue;
   printNameAndPoints(v, printer);
   moveToColumn(printer, kStarCountColumn);
-  printItem(printer, "");
+  printPlainItem(printer, "");
   printNumberItem(printer, v.starRank + -15.0f);
-  printItem(printer, kStarGeneralText);
+  printPlainItem(printer, kStarGeneralText);
   v.starCount = v.starRank + -15.0f;
   // Adding 1 to a single stops changing it at 2^24: the row then ends after
   // 16,777,216 stars instead of never.
   for (v.starCounter = 1.0f; v.starCounter <= v.starCount;) {
-    printItem(printer, kStarText);
+    printPlainItem(printer, kStarText);
     const float next = v.starCounter + 1.0f;
     if (next == v.starCounter) break;
     v.starCounter = next;
@@ -63,8 +78,9 @@ void selectTitle(ProgramVariables& v, ConsolePrinter& printer) {
 void printTitleRow(const ProgramVariables& v, ConsolePrinter& printer) {
   printNameAndPoints(v, printer);
   moveToColumn(printer, kTitleColumn);
-  printItem(printer, "");
-  printLine(printer, v.rankTitle);
+  printPlainItem(printer, "");
+  printPlainItem(printer, v.rankTitle);
+  endLine(printer);
 }
 
 }  // namespace ranker

@@ -81,9 +81,10 @@ class Tmux {
 };
 
 std::string glyphRow(const ScreenModel& s, int row) {
-  std::string out;
-  for (int c = 1; c <= s.width; ++c) appendGlyph(out, cellAt(s, row, c), true);
-  return out.substr(0, out.find_last_not_of(' ') + 1);
+  ByteBuffer glyphs;
+  for (int c = 1; c <= s.width; ++c) appendGlyph(glyphs, cellAt(s, row, c), true);
+  const std::string_view out = glyphs.view();
+  return std::string(out.substr(0, out.find_last_not_of(' ') + 1));
 }
 
 struct PaneCase {

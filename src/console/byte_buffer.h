@@ -1,0 +1,87 @@
+// The bytes the printer gathers before it hands them to the sink: a plain
+// growable array whose appends stay inline, since a report appends a few
+// short pieces for every row.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace ranker {
+
+class ByteBuffer {
+ public:
+  std::string_view view() const { return {data_.get(), size_}; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+  void reserve(size_t capacity) {
+    if (capacity > capacity_) reallocate(capacity);
+  }
+
+  void append(std::string_view bytes) {
+    const size_t n = bytes.size();
+    if (n > 16) return appendLong(bytes);
+    if (n > capacity_ - size_) reallocate(grownCapacity(n));
+    copyShort(data_.get() + size_, bytes.data(), n);
+    size_ += n;
+  }
+  void append(size_t count, char c) {
+    if (count > capacity_ - size_) reallocate(grownCapacity(count));
+    std::memset(data_.get() + size_, c, count);
+    size_ += count;
+  }
+  void push_back(char c) {
+    if (size_ == capacity_) reallocate(grownCapacity(1));
+    data_[size_++] = c;
+  }
+  ByteBuffer& operator+=(std::string_view bytes) {
+    append(bytes);
+    return *this;
+  }
+
+ private:
+  [[gnu::noinline]] void appendLong(std::string_view bytes) {
+    if (bytes.size() > capacity_ - size_) reallocate(grownCapacity(bytes.size()));
+    std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+
+  // Copies up to 16 bytes as two overlapping loads and stores, which never
+  // touch a byte outside either range.
+  static void copyShort(char* to, const char* from, size_t n) {
+    if (n >= 8 && n <= 16) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + n - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+      std::uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + n - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + n - 4, &tail, 4);
+    } else {
+      for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+  }
+
+  size_t grownCapacity(size_t extra) const {
+    const size_t needed = size_ + extra;
+    return needed > 2 * capacity_ ? needed : 2 * capacity_;
+  }
+  void reallocate(size_t capacity) {
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+}  // namespace ranker
