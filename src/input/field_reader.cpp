@@ -1,7 +1,6 @@
 #include "input/field_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -13,6 +12,7 @@
 
 #include "errors/error_routes.h"
 #include "errors/run_error.h"
+#include "input/delimiter_scan.h"
 #include "input/open_failure.h"
 #include "numtext/number_scanner.h"
 
@@ -187,38 +187,11 @@ InputChannel& openChannel(FieldReader& reader, int channel) {
 }
 
 // The index of the first byte from `from` on that is not ordinary, or `count`.
-// Eight bytes at a time: a byte below 0x20, a comma or (for numbers) a space
-// makes a word worth a closer look.
 size_t ordinaryRunEnd(const std::uint8_t* bytes, size_t from, size_t count, FieldKind kind) {
   const auto& ordinary = kind == FieldKind::kNumeric ? kOrdinaryInNumber : kOrdinaryInString;
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  const std::uint64_t spaces = kind == FieldKind::kNumeric ? kOnes * ' ' : kOnes * ',';
-  size_t i = from;
-  for (; i + 8 <= count; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, sizeof word);
-    const std::uint64_t commas = word ^ (kOnes * ',');
-    const std::uint64_t blanks = word ^ spaces;
-    const std::uint64_t suspects = ((word - kOnes * 0x20) & ~word) | ((commas - kOnes) & ~commas) |
-                                   ((blanks - kOnes) & ~blanks);
-    if ((suspects & kHighs) != 0) {
-      // The first flagged byte is a true suspect: borrows only run upwards.
-      const std::uint64_t flags = suspects & kHighs;
-      i += static_cast<size_t>(std::endian::native == std::endian::little ? std::countr_zero(flags)
-                                                                          : std::countl_zero(flags)) / 8;
-      break;
-    }
-  }
-  while (i < count && ordinary[bytes[i]]) ++i;
+  size_t i = firstDelimiterLike(bytes, from, count, kind == FieldKind::kNumeric);
+  while (i < count && ordinary[bytes[i]]) ++i;  // control bytes that are ordinary after all
   return i;
-}
-
-// The line end after a CR at `cr`: where reading goes on, or 0 when the
-// buffer does not show what follows.
-size_t afterCrInBuffer(const InputChannel& ch, size_t cr) {
-  if (cr + 1 >= ch.bufferCount || ch.readBuffer[cr + 1] == 0x1A) return 0;
-  return ch.readBuffer[cr + 1] == '\n' ? cr + 2 : cr + 1;
 }
 
 // The common case in one pass over the buffer: an unquoted field without NUL
@@ -238,7 +211,7 @@ std::optional<std::string_view> scanInBuffer(InputChannel& ch, FieldKind kind) {
   if (bytes[end] == ',') {
     next = end + 1;
   } else if (bytes[end] == '\r') {
-    next = afterCrInBuffer(ch, end);
+    next = afterCrInBlock(ch, end);
   } else if (bytes[end] == ' ') {  // only a numeric field ends at a space
     size_t after = end + 1;
     while (after < count && bytes[after] == ' ') ++after;
@@ -246,7 +219,7 @@ std::optional<std::string_view> scanInBuffer(InputChannel& ch, FieldKind kind) {
     if (bytes[after] == ',') {
       next = after + 1;
     } else if (bytes[after] == '\r') {
-      next = afterCrInBuffer(ch, after);
+      next = afterCrInBlock(ch, after);
     } else {
       next = after;
     }
@@ -259,7 +232,9 @@ std::optional<std::string_view> scanInBuffer(InputChannel& ch, FieldKind kind) {
 // The next field's bytes, valid until the reader reads again.
 std::string_view scanField(FieldReader& reader, FieldKind kind) {
   InputChannel& ch = openChannel(reader, reader.currentChannel);
-  if (auto text = scanInBuffer(ch, kind)) return *text;
+  if (reader.shortcuts) {
+    if (auto text = scanInBuffer(ch, kind)) return *text;
+  }
   reader.fieldText.clear();
   Scan scan{ch, reader.fieldText};
   int byte = scan.read();

@@ -26,6 +26,10 @@ struct FieldReader {
   std::array<std::unique_ptr<InputChannel>, 256> channels;  // index = channel number
   int currentChannel = 0;  // 0: no read statement in progress
   std::string fieldText;
+  // Fields (and, in the report, whole records) that lie inside the block are
+  // taken from it in one pass; tests turn this off to compare with reading
+  // every field byte by byte.
+  bool shortcuts = true;
 };
 
 // Opens an existing file for reading on `channel`. The name is upper-cased

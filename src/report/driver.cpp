@@ -4,6 +4,7 @@
 
 #include "errors/error_routes.h"
 #include "numtext/number_scanner.h"
+#include "report/record_lane.h"
 #include "report/report_rows.h"
 
 namespace ranker {
@@ -90,6 +91,7 @@ void runRanker(Program& p) {
 
   std::uint32_t record = 0;
   do {
+    record = takeUsualRecords(p, record);
     ++record;
     at(p, kReadPoints, record);
     beginRead(p.reader, 1);

@@ -23,6 +23,7 @@ int runStarted(ProcessSetup& setup) {
   std::feclearexcept(FE_ALL_EXCEPT);
   // 2. Clean-up steps of the field reader.
   program->reader.directoryFd = setup.directoryFd;
+  program->reader.shortcuts = setup.readerShortcuts;
   registerFieldReader(program->rt, program->reader);
   // 3. The platform's failure notifications.
   if (setup.takeOverPlatform) setup.takeOverPlatform();

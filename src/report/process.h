@@ -21,6 +21,7 @@ struct ProcessSetup {
   std::function<void()> releasePlatform;
   std::function<void()> waitForKey;  // the end-of-run prompt's key
   std::function<void(const ScreenModel&)> screenAtEnd;  // for tests: the display as the run left it
+  bool readerShortcuts = true;  // for tests: false reads every field byte by byte (FieldReader::shortcuts)
 };
 
 // Runs the program once and returns its exit status, which is always 0.

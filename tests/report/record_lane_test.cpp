@@ -1,0 +1,185 @@
+// The usual records are taken in one pass over the block; everything else
+// goes through the record steps. Both must print the same bytes, in the same
+// pieces, for every file: whole runs with the reader's shortcuts on and off
+// are compared on generated winners files that mix usual and unusual records.
+#include "report/record_lane.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "report/run_cases.h"
+#include "support/test_support.h"
+
+namespace ranker::testing {
+namespace {
+
+struct Pieces {
+  std::vector<std::string> writes;  // what each call of the sink was given
+  int status = -1;
+};
+
+// One run over `dir`. The sink fails with `failure` on its `failAt`-th call
+// and after it when `failure` is a device's (0: never).
+Pieces run(const TempDir& dir, bool shortcuts, int failAt = 0, int failure = 0) {
+  Pieces pieces;
+  ProcessSetup setup;
+  setup.directoryFd = dir.fd();
+  setup.readerShortcuts = shortcuts;
+  int calls = 0;
+  setup.sink = [&](std::string_view bytes) {
+    pieces.writes.emplace_back(bytes);
+    ++calls;
+    if (failAt != 0 && (calls == failAt || (calls > failAt && failure == ENOSPC))) return failure;
+    return 0;
+  };
+  pieces.status = runRankerProcess(std::move(setup));
+  return pieces;
+}
+
+class Generator {
+ public:
+  explicit Generator(unsigned seed) : rng_(seed) {}
+
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  bool chance(int percent) { return below(100) < percent; }
+
+  std::string digits(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s.push_back(static_cast<char>('0' + below(10)));
+    return s;
+  }
+
+  // Points around the ranks that matter for `perRank` (whole, or 0 when it
+  // is not a number), so that star rows stay short.
+  std::string points(int perRank) {
+    if (chance(90)) {
+      const int scale = perRank > 0 ? perRank : 10;
+      const int rank = chance(99) ? below(140) - 30 : below(600);
+      std::string text = std::to_string(rank * scale + below(scale));
+      if (scale >= 500 && chance(5)) text = "1" + digits(6);  // seven digits
+      return text;
+    }
+    static const char* const kOdd[] = {" 12", "12 ", "1.5", "1E3", "&H10", "", "-", "-0", "0000123", "99999",
+                                       "123456", "\"5\"", "12abc", "-3.25", "+5", "1D2", "-12345678"};
+    return kOdd[below(sizeof kOdd / sizeof kOdd[0])];
+  }
+
+  std::string name() {
+    static const std::string kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz     ";
+    const int length = chance(90) ? below(25) : below(100);
+    std::string s;
+    for (int i = 0; i < length; ++i) {
+      if (chance(3)) {
+        static const char kOdd[] = {'"', '\t', '\x7f', '\xe9', '\xff', ',', '\0', '\x1b', '\v', '\f', '\n'};
+        s.push_back(kOdd[below(sizeof kOdd)]);
+      } else {
+        s.push_back(kLetters[static_cast<size_t>(below(static_cast<int>(kLetters.size())))]);
+      }
+    }
+    if (chance(5)) s = "  " + s;
+    if (chance(5)) s += "   ";
+    if (chance(3)) s = "\"" + s + "\"";
+    return s;
+  }
+
+  std::string lineEnd() {
+    if (chance(92)) return "\r\n";
+    static const char* const kOdd[] = {"\r", "\n", "\n\r", "\r\n\r\n", " \r\n", ",\r\n"};
+    return kOdd[below(sizeof kOdd / sizeof kOdd[0])];
+  }
+
+  std::string winners(int records, int perRank) {
+    std::string s;
+    for (int i = 0; i < records; ++i) s += points(perRank) + (chance(97) ? "," : " ") + name() + lineEnd();
+    if (chance(10)) s += "\x1a" + points(perRank) + ",After the end mark\r\n";
+    return s;
+  }
+
+  // A configuration field and the whole points per rank it gives (0 for none).
+  std::pair<std::string, int> perRank() {
+    static const std::pair<const char*, int> kValues[] = {
+        {"100", 100}, {"100", 100}, {"10", 10}, {"1", 1},   {"7", 7},     {"3", 3},   {".5", 0},
+        {"0", 0},     {"-10", 0},   {"999", 999}, {"abc", 0}, {"2.5", 0}, {"1E2", 0}, {"5000", 500}};
+    return kValues[below(sizeof kValues / sizeof kValues[0])];
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+TEST(RecordLane, PrintsWhatTheRecordStepsPrintInTheSamePieces) {
+  TempDir dir;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    Generator g(seed);
+    const auto [field, perRank] = g.perRank();
+    dir.write("VXM.CFG", configWith(field));
+    // Most files are small; some cross the sink's threshold many times.
+    dir.write("WINNERS.VXM", g.winners(g.chance(90) ? 1 + g.below(60) : 1000 + g.below(2000), perRank));
+    const Pieces lane = run(dir, true);
+    const Pieces steps = run(dir, false);
+    ASSERT_EQ(lane.status, 0);
+    ASSERT_EQ(lane.writes, steps.writes) << "seed " << seed;
+  }
+}
+
+TEST(RecordLane, FailedWritesLoseTheSameBytes) {
+  TempDir dir;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    Generator g(seed);
+    dir.write("VXM.CFG", configWith("10"));
+    dir.write("WINNERS.VXM", g.winners(2500, 10));
+    // EAGAIN loses one piece and the run goes on; ENOSPC ends it in the handler.
+    for (int failure : {EAGAIN, ENOSPC}) {
+      const int failAt = 1 + g.below(6);
+      const Pieces lane = run(dir, true, failAt, failure);
+      const Pieces steps = run(dir, false, failAt, failure);
+      ASSERT_EQ(lane.writes, steps.writes) << "seed " << seed << " failure " << failure;
+    }
+  }
+}
+
+// Rows the lane builds itself, each followed by another record so that the
+// lane takes it: line breaks before the title and before the star count, a
+// star row that fills its line exactly, names at and past the limits.
+TEST(RecordLane, RowsAtTheColumnLimits) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("1"));
+  const std::string name80(80, 'N');
+  const std::string name81(81, 'M');
+  dir.write("WINNERS.VXM", "19,Seven Digits Below\r\n"
+                           "1234567,X\r\n"
+                           "-1234567,Y\r\n"
+                           "54,Fills The Line\r\n"
+                           "55,One More\r\n"
+                           "-0,Zero   \r\n"
+                           "0," + name80 + "\r\n"
+                           "0," + name81 + "\r\n"
+                           "0,\r\n"
+                           "3,Last\r\n");
+  const Pieces steps = run(dir, false);
+  const Pieces lane = run(dir, true);
+  EXPECT_EQ(lane.writes, steps.writes);
+  std::string out;
+  for (const std::string& piece : lane.writes) out += piece;
+  const auto sp = [](size_t n) { return std::string(n, ' '); };
+  EXPECT_NE(out.find("Seven Digits Below\r\n" + sp(17) + " 19 " + sp(4) + "General ****\r\n"), std::string::npos);
+  EXPECT_NE(out.find("X" + sp(16) + " 1234567 \r\n" + sp(24) + " 1234552 Star General *"), std::string::npos);
+  EXPECT_NE(out.find("Y" + sp(16) + "-1234567 \r\n" + sp(25) + "Civilian\r\n"), std::string::npos);
+  // 39 stars from column 42 reach column 80; a 40th starts the next line.
+  EXPECT_NE(out.find("Fills The Line" + sp(3) + " 54 " + sp(3) + " 39 Star General " + std::string(39, '*') +
+                     "\r\nOne More"),
+            std::string::npos);
+  EXPECT_NE(out.find(" 40 Star General " + std::string(39, '*') + "\r\n*\r\n"), std::string::npos);
+  EXPECT_NE(out.find("Zero" + sp(13) + " 0 " + sp(5) + "Civilian\r\n"), std::string::npos);
+  EXPECT_NE(out.find(name80 + "\r\n" + sp(17) + " 0 "), std::string::npos);
+  EXPECT_NE(out.find(name81 + "\r\n" + sp(17) + " 0 "), std::string::npos);
+  EXPECT_NE(out.find("\r\n" + sp(17) + " 0 " + sp(5) + "Civilian\r\nLast"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ranker::testing
