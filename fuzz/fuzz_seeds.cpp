@@ -29,6 +29,17 @@ int main(int argc, char** argv) {
                                             std::string(35, '\x01') + c.winners);
     ++n;
   }
+  {
+    // Many usual records, across several blocks.
+    const std::string cfg = ranker::testing::configWith("10");
+    std::string winners;
+    for (int i = 0; winners.size() < 3000; ++i) {
+      winners += std::to_string((i * 7919) % 400 - 60) + ",Player " + std::string(static_cast<size_t>(i % 23), 'x') + "\r\n";
+    }
+    const std::string header{'\0', static_cast<char>(cfg.size() >> 8), static_cast<char>(cfg.size() & 0xFF)};
+    put(root / "whole_run" / "UsualRecords", header + cfg + winners);
+    ++n;
+  }
   const char* numbers[] = {"100", "1.5", "-10", "&HFFFF&", "1E309", "1.%", "3.4028236E38", "12abc", " 1 2 ",
                            "&O17", "1D-2", "0.000123456789012345678999", "-32768%", "9E9", "5E"};
   for (const char* t : numbers) put(root / "number_scanner" / std::to_string(n++), t);

@@ -1,6 +1,7 @@
 // The whole run, in process, on an arbitrary pair of files: the first byte
 // chooses the destination, the next two give the length of "VXM.CFG", the
-// rest is "WINNERS.VXM". Exit status 0 and one of the prescribed endings.
+// rest is "WINNERS.VXM". Exit status 0, one of the prescribed endings, and
+// the same bytes with the reader's shortcuts off.
 #include <cstdint>
 #include <fcntl.h>
 #include <string>
@@ -31,19 +32,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   put(dir, "VXM.CFG", data + 3, configSize);
   put(dir, "WINNERS.VXM", data + 3 + configSize, size - 3 - configSize);
 
+  // Taking fields and records from the block in one pass must change nothing.
   std::string out;
-  ranker::ProcessSetup setup;
-  setup.directoryFd = dir;
-  setup.console.stdoutIsTerminal = display;
-  setup.console.width = 20 + data[0] % 100;
-  setup.console.rows = 2 + data[0] % 30;
-  setup.console.startRow = 1 + data[0] % 40;
-  setup.console.utf8 = (data[0] & 2) != 0;
-  setup.sink = [&out](std::string_view bytes) {
-    out.append(bytes);
-    return 0;
-  };
-  FUZZ_CHECK(ranker::runRankerProcess(std::move(setup)) == 0);
+  std::string outByteByByte;
+  for (bool shortcuts : {true, false}) {
+    std::string& bytesOut = shortcuts ? out : outByteByByte;
+    ranker::ProcessSetup setup;
+    setup.directoryFd = dir;
+    setup.readerShortcuts = shortcuts;
+    setup.console.stdoutIsTerminal = display;
+    setup.console.width = 20 + data[0] % 100;
+    setup.console.rows = 2 + data[0] % 30;
+    setup.console.startRow = 1 + data[0] % 40;
+    setup.console.utf8 = (data[0] & 2) != 0;
+    setup.sink = [&bytesOut](std::string_view bytes) {
+      bytesOut.append(bytes);
+      return 0;
+    };
+    FUZZ_CHECK(ranker::runRankerProcess(std::move(setup)) == 0);
+  }
+  FUZZ_CHECK(out == outByteByByte);
   if (display) {
     for (char c : out) {
       const auto b = static_cast<unsigned char>(c);
