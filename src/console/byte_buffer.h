@@ -41,6 +41,16 @@ class ByteBuffer {
     return *this;
   }
 
+  // Room for `n` more bytes, to be written at the pointer returned and then
+  // made part of the buffer with commit(). Bytes written past what is
+  // committed, up to `n`, are simply not part of it.
+  char* spare(size_t n) {
+    if (n > capacity_ - size_) reallocate(grownCapacity(n));
+    return data_.get() + size_;
+  }
+  // REQUIRES: n is at most what the last spare() asked for.
+  void commit(size_t n) { size_ += n; }
+
  private:
   [[gnu::noinline]] void appendLong(std::string_view bytes) {
     if (bytes.size() > capacity_ - size_) reallocate(grownCapacity(bytes.size()));

@@ -1,6 +1,9 @@
 #include "report/record_lane.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "input/delimiter_scan.h"
@@ -61,41 +64,84 @@ bool scanUsualRecord(const InputChannel& ch, UsualRecord& r) {
   return true;
 }
 
-// The printed form of a whole number below 10^7 in magnitude and the space after it.
-void appendNumberItem(ByteBuffer& out, std::int32_t n) {
-  char text[kMaxDigits + 2];
-  char* const end = text + sizeof text;
-  char* start = end;
-  *--start = ' ';
-  auto magnitude = static_cast<std::uint32_t>(n < 0 ? -n : n);
-  do {
-    *--start = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  *--start = n < 0 ? '-' : ' ';
-  out.append(std::string_view(start, static_cast<size_t>(end - start)));
+// --- building a row in place -------------------------------------------------
+//
+// A row is written straight into the printer's buffer. Pieces are stored in
+// whole words, so a piece may write a little past its own end; the next piece
+// overwrites that, and the room asked for covers it.
+
+constexpr size_t kSlack = 32;  // how far past its end a piece may write
+
+void store8(char* to, const void* from) { std::memcpy(to, from, 8); }
+
+char* putSpaces(char* w, size_t n) {  // n <= kSlack
+  static constexpr char kSpaces[kSlack + 1] = "                                ";
+  for (size_t i = 0; i < kSlack; i += 8) store8(w + i, kSpaces + i);
+  return w + n;
 }
 
-// Printed width of appendNumberItem(n).
-size_t numberItemWidth(std::int32_t n) {
-  auto magnitude = static_cast<std::uint32_t>(n < 0 ? -n : n);
-  size_t digits = 1;
-  while (magnitude >= 10) {
-    magnitude /= 10;
-    ++digits;
-  }
-  return digits + 2;
+char* putLineEnd(char* w) {
+  w[0] = '\r';
+  w[1] = '\n';
+  return w + 2;
 }
 
-// A move to column `column` (from 1) on redirected output, from `position`.
-void moveTo(ByteBuffer& out, size_t& position, size_t column) {
+// `n` bytes from `from`, which may be read up to the next multiple of 8.
+char* putWords(char* w, const char* from, size_t n) {
+  for (size_t i = 0; i < n; i += 8) store8(w + i, from + i);
+  return w + n;
+}
+
+// A move to `column` (from 1) from `position`, as moveToColumn does it.
+char* putMove(char* w, size_t& position, size_t column) {
   if (position > column - 1) {
-    out.append("\r\n");
+    w = putLineEnd(w);
     position = 0;
   }
-  out.append(column - 1 - position, ' ');
+  w = putSpaces(w, column - 1 - position);
   position = column - 1;
+  return w;
 }
+
+// The number item of a whole number below 10^7 in magnitude: the sign
+// position, the digits and a space.
+char* putNumberItem(char* w, size_t& position, std::int32_t n) {
+  auto magnitude = static_cast<std::uint32_t>(n < 0 ? -n : n);
+  size_t digits = 1;
+  for (std::uint32_t limit = 10; digits < kMaxDigits && magnitude >= limit; limit *= 10) ++digits;
+  *w = n < 0 ? '-' : ' ';
+  char* digit = w + digits;
+  do {
+    *digit-- = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  w[digits + 1] = ' ';
+  position += digits + 2;
+  return w + digits + 2;
+}
+
+// The ladder's titles by rank (0 for every rank below 1), each padded to whole words.
+struct PaddedTitle {
+  char text[24] = {};
+  size_t size = 0;
+};
+constexpr std::array<PaddedTitle, 20> makePaddedTitles() {
+  std::array<PaddedTitle, 20> titles{};
+  const auto copy = [](PaddedTitle& to, std::string_view from) {
+    for (size_t i = 0; i < from.size(); ++i) to.text[i] = from[i];
+    to.size = from.size();
+  };
+  copy(titles[0], kCivilianTitle);
+  for (const RankTitle& entry : kRankTitleTable) copy(titles[static_cast<size_t>(entry.rank)], entry.title);
+  return titles;
+}
+constexpr std::array<PaddedTitle, 20> kPaddedTitles = makePaddedTitles();
+static_assert([] {
+  for (const PaddedTitle& t : kPaddedTitles) {
+    if (t.size == 0 || t.size > sizeof t.text) return false;
+  }
+  return true;
+}());
 
 }  // namespace
 
@@ -120,11 +166,11 @@ std::uint32_t takeUsualRecords(Program& p, std::uint32_t record) {
     // floor(points / pointsPerRank), as floorQuotient takes it for whole numbers.
     std::int32_t rank = r.points / pointsPerRank;
     if (r.points % pointsPerRank != 0 && r.points < 0) --rank;
-    const std::int32_t stars = rank >= 20 ? rank - 15 : 0;
+    const size_t stars = rank >= 20 ? static_cast<size_t>(rank - 15) : 0;
     // The record steps hand the output to the sink inside a row that reaches
     // the threshold; such a row is left to them.
-    const size_t stretch = stars == 0 ? 0 : static_cast<size_t>(stars) + 2 * (static_cast<size_t>(stars) / kLineWidth + 1);
-    if (out.size() + r.name.size() + kRowBytesBeyondName + stretch >= kFlushThreshold) break;
+    const size_t room = r.name.size() + kRowBytesBeyondName + stars + 2 * (stars / kLineWidth + 1) + kSlack;
+    if (out.size() + room >= kFlushThreshold) break;
 
     ++record;
     ch.bufferPosition = static_cast<std::uint16_t>(r.next);
@@ -133,37 +179,48 @@ std::uint32_t takeUsualRecords(Program& p, std::uint32_t record) {
     lastName = r.name;
     taken = true;
 
+    char* const start = out.spare(room);
+    char* w = start;
     size_t position = r.name.size();
-    out.append(r.name);
-    moveTo(out, position, 18);
-    appendNumberItem(out, r.points);
-    position += numberItemWidth(r.points);
+    // The block holds the name; its words may run past the block's end only by copying them one by one.
+    const auto* blockEnd = reinterpret_cast<const char*>(ch.readBuffer.data()) + ch.readBuffer.size();
+    if (r.name.data() + (r.name.size() + 7) / 8 * 8 <= blockEnd) {
+      w = putWords(w, r.name.data(), r.name.size());
+    } else {
+      std::memcpy(w, r.name.data(), r.name.size());
+      w += r.name.size();
+    }
+    w = putMove(w, position, 18);
+    w = putNumberItem(w, position, r.points);
     if (stars == 0) {
+      const PaddedTitle& title = kPaddedTitles[static_cast<size_t>(rank >= 1 ? rank : 0)];
       v.rankTitle = rank >= 1 ? kRankTitleTable[static_cast<size_t>(19 - rank)].title : kCivilianTitle;
-      moveTo(out, position, 26);
-      out.append(v.rankTitle);
+      w = putMove(w, position, 26);
+      w = putWords(w, title.text, title.size);
     } else {
       v.starRank = v.rankValue;
       v.starCount = v.starRank + -15.0f;
       v.starCounter = v.starCount + 1.0f;
-      moveTo(out, position, 25);
-      appendNumberItem(out, stars);
-      position += numberItemWidth(stars);
-      out.append(kStarGeneralText);
+      w = putMove(w, position, 25);
+      w = putNumberItem(w, position, static_cast<std::int32_t>(stars));
+      std::memcpy(w, kStarGeneralText.data(), kStarGeneralText.size());
+      w += kStarGeneralText.size();
       position += kStarGeneralText.size();
       // One-byte items: a full line ends before the next star.
-      for (size_t left = static_cast<size_t>(stars); left > 0;) {
+      for (size_t left = stars; left > 0;) {
         if (position == static_cast<size_t>(kLineWidth)) {
-          out.append("\r\n");
+          w = putLineEnd(w);
           position = 0;
         }
         const size_t run = std::min(left, static_cast<size_t>(kLineWidth) - position);
-        out.append(run, '*');
+        std::memset(w, '*', run);
+        w += run;
         position += run;
         left -= run;
       }
     }
-    out.append("\r\n");
+    w = putLineEnd(w);
+    out.commit(static_cast<size_t>(w - start));
   }
   if (taken) v.playerName.assign(lastName);
   return record;
