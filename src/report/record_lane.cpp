@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -23,9 +24,46 @@ constexpr size_t kRowBytesBeyondName = 80;
 
 struct UsualRecord {
   std::int32_t points = 0;
+  std::string_view digits;  // as the file has them
   std::string_view name;
   size_t next = 0;  // where the record after it starts
 };
+
+// 1 to 7 digits from `i` on and the comma after them: their value in `n`
+// and `i` at the comma.
+bool parseDigitsBeforeComma(const std::uint8_t* bytes, size_t& i, size_t count, std::int32_t& n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (i + 8 <= count) {
+      // Eight bytes at once, the first in the lowest byte of the word.
+      constexpr std::uint64_t kOnes = 0x0101010101010101u;
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, sizeof word);
+      const std::uint64_t commas = word ^ (kOnes * ',');
+      const std::uint64_t flags = (commas - kOnes) & ~commas & (kOnes * 0x80);
+      if (flags == 0) return false;
+      const auto digits = static_cast<unsigned>(std::countr_zero(flags)) / 8;  // the first comma
+      if (digits == 0) return false;
+      // The digits moved to the top, '0's below them: an eight-digit number.
+      const std::uint64_t text = (word << (8 * (8 - digits))) | ((kOnes * '0') >> (8 * digits));
+      const std::uint64_t high = text & (kOnes * 0xF0);
+      const std::uint64_t carried = (text + kOnes * 0x06) & (kOnes * 0xF0);
+      if ((high | (carried >> 4)) != kOnes * 0x33) return false;
+      std::uint64_t value = text - kOnes * '0';
+      value = value * 10 + (value >> 8);
+      value = (((value & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
+               (((value >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
+              32;
+      n = static_cast<std::int32_t>(value);
+      i += digits;
+      return true;
+    }
+  }
+  const size_t start = i;
+  while (i < count && i - start <= kMaxDigits && static_cast<unsigned>(bytes[i] - '0') < 10u) {
+    n = n * 10 + (bytes[i++] - '0');
+  }
+  return i > start && i - start <= kMaxDigits && i < count && bytes[i] == ',';
+}
 
 // The record at the reader's position, when it is a usual one whose next
 // record starts inside the block too.
@@ -37,11 +75,8 @@ bool scanUsualRecord(const InputChannel& ch, UsualRecord& r) {
   if (minus) ++i;
   const size_t digitsStart = i;
   std::int32_t n = 0;
-  while (i < count && i - digitsStart <= kMaxDigits && static_cast<unsigned>(bytes[i] - '0') < 10u) {
-    n = n * 10 + (bytes[i++] - '0');
-  }
+  if (!parseDigitsBeforeComma(bytes, i, count, n)) return false;
   const size_t digits = i - digitsStart;
-  if (digits == 0 || digits > kMaxDigits || i == count || bytes[i] != ',') return false;
 
   // A name of bytes from 0x20 up, no comma, ended by the CR: nothing in it
   // is a delimiter, a layout byte or a quotation mark that would open a
@@ -59,6 +94,7 @@ bool scanUsualRecord(const InputChannel& ch, UsualRecord& r) {
   if (nameLength > kMaxNameLength) return false;
 
   r.points = minus ? -n : n;  // "-0" is 0
+  r.digits = std::string_view(reinterpret_cast<const char*>(bytes) + digitsStart, digits);
   r.name = std::string_view(reinterpret_cast<const char*>(bytes) + nameStart, nameLength);
   r.next = next;
   return true;
@@ -93,12 +129,12 @@ char* putWords(char* w, const char* from, size_t n) {
 }
 
 // A move to `column` (from 1) from `position`, as moveToColumn does it.
+// Without branches: whether the line ends depends on the name's length.
 char* putMove(char* w, size_t& position, size_t column) {
-  if (position > column - 1) {
-    w = putLineEnd(w);
-    position = 0;
-  }
-  w = putSpaces(w, column - 1 - position);
+  const bool wraps = position > column - 1;
+  putLineEnd(w);
+  w += wraps ? 2 : 0;
+  w = putSpaces(w, column - 1 - (wraps ? 0 : position));
   position = column - 1;
   return w;
 }
@@ -184,19 +220,32 @@ std::uint32_t takeUsualRecords(Program& p, std::uint32_t record) {
     size_t position = r.name.size();
     // The block holds the name; its words may run past the block's end only by copying them one by one.
     const auto* blockEnd = reinterpret_cast<const char*>(ch.readBuffer.data()) + ch.readBuffer.size();
-    if (r.name.data() + (r.name.size() + 7) / 8 * 8 <= blockEnd) {
+    if (r.name.size() <= kSlack && r.name.data() + kSlack <= blockEnd) {
+      putWords(w, r.name.data(), kSlack);  // the same four words for every short name
+      w += r.name.size();
+    } else if (r.name.data() + (r.name.size() + 7) / 8 * 8 <= blockEnd) {
       w = putWords(w, r.name.data(), r.name.size());
     } else {
       std::memcpy(w, r.name.data(), r.name.size());
       w += r.name.size();
     }
     w = putMove(w, position, 18);
-    w = putNumberItem(w, position, r.points);
+    if (r.digits[0] != '0' && r.digits.data() + 8 <= blockEnd) {
+      // Without leading zeros the file's digits are the printed ones.
+      *w = r.points < 0 ? '-' : ' ';
+      store8(w + 1, r.digits.data());
+      w[1 + r.digits.size()] = ' ';
+      w += r.digits.size() + 2;
+      position += r.digits.size() + 2;
+    } else {
+      w = putNumberItem(w, position, r.points);
+    }
     if (stars == 0) {
       const PaddedTitle& title = kPaddedTitles[static_cast<size_t>(rank >= 1 ? rank : 0)];
       v.rankTitle = rank >= 1 ? kRankTitleTable[static_cast<size_t>(19 - rank)].title : kCivilianTitle;
       w = putMove(w, position, 26);
-      w = putWords(w, title.text, title.size);
+      putWords(w, title.text, sizeof title.text);
+      w += title.size;
     } else {
       v.starRank = v.rankValue;
       v.starCount = v.starRank + -15.0f;
