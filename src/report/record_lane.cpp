@@ -110,9 +110,18 @@ constexpr size_t kSlack = 32;  // how far past its end a piece may write
 
 void store8(char* to, const void* from) { std::memcpy(to, from, 8); }
 
+// Exactly `words` words, spelled out so that they stay plain stores.
+template <size_t words>
+void putFixedWords(char* w, const char* from) {
+  if constexpr (words > 0) {
+    store8(w, from);
+    putFixedWords<words - 1>(w + 8, from + 8);
+  }
+}
+
 char* putSpaces(char* w, size_t n) {  // n <= kSlack
   static constexpr char kSpaces[kSlack + 1] = "                                ";
-  for (size_t i = 0; i < kSlack; i += 8) store8(w + i, kSpaces + i);
+  putFixedWords<kSlack / 8>(w, kSpaces);
   return w + n;
 }
 
@@ -127,6 +136,7 @@ char* putWords(char* w, const char* from, size_t n) {
   for (size_t i = 0; i < n; i += 8) store8(w + i, from + i);
   return w + n;
 }
+
 
 // A move to `column` (from 1) from `position`, as moveToColumn does it.
 // Without branches: whether the line ends depends on the name's length.
@@ -221,7 +231,7 @@ std::uint32_t takeUsualRecords(Program& p, std::uint32_t record) {
     // The block holds the name; its words may run past the block's end only by copying them one by one.
     const auto* blockEnd = reinterpret_cast<const char*>(ch.readBuffer.data()) + ch.readBuffer.size();
     if (r.name.size() <= kSlack && r.name.data() + kSlack <= blockEnd) {
-      putWords(w, r.name.data(), kSlack);  // the same four words for every short name
+      putFixedWords<kSlack / 8>(w, r.name.data());  // the same four words for every short name
       w += r.name.size();
     } else if (r.name.data() + (r.name.size() + 7) / 8 * 8 <= blockEnd) {
       w = putWords(w, r.name.data(), r.name.size());
@@ -244,7 +254,7 @@ std::uint32_t takeUsualRecords(Program& p, std::uint32_t record) {
       const PaddedTitle& title = kPaddedTitles[static_cast<size_t>(rank >= 1 ? rank : 0)];
       v.rankTitle = rank >= 1 ? kRankTitleTable[static_cast<size_t>(19 - rank)].title : kCivilianTitle;
       w = putMove(w, position, 26);
-      putWords(w, title.text, sizeof title.text);
+      putFixedWords<sizeof title.text / 8>(w, title.text);
       w += title.size;
     } else {
       v.starRank = v.rankValue;
