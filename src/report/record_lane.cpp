@@ -205,8 +205,13 @@ std::uint32_t takeUsualRecords(Program& p, std::uint32_t record) {
   InputChannel& ch = *slot;
   ByteBuffer& out = printer.pending;
 
+  // The variables are those of the last record taken; nothing reads them
+  // before the lane ends.
   UsualRecord r;
-  std::string_view lastName;
+  UsualRecord last;
+  std::int32_t lastRank = 0;
+  std::int32_t lastTitledRank = 0;
+  bool titled = false;
   bool taken = false;
   while (scanUsualRecord(ch, r)) {
     // floor(points / pointsPerRank), as floorQuotient takes it for whole numbers.
@@ -220,9 +225,8 @@ std::uint32_t takeUsualRecords(Program& p, std::uint32_t record) {
 
     ++record;
     ch.bufferPosition = static_cast<std::uint16_t>(r.next);
-    v.points = static_cast<float>(r.points);
-    v.rankValue = static_cast<float>(rank);
-    lastName = r.name;
+    last = r;
+    lastRank = rank;
     taken = true;
 
     char* const start = out.spare(room);
@@ -252,14 +256,12 @@ std::uint32_t takeUsualRecords(Program& p, std::uint32_t record) {
     }
     if (stars == 0) {
       const PaddedTitle& title = kPaddedTitles[static_cast<size_t>(rank >= 1 ? rank : 0)];
-      v.rankTitle = rank >= 1 ? kRankTitleTable[static_cast<size_t>(19 - rank)].title : kCivilianTitle;
+      lastTitledRank = rank;
+      titled = true;
       w = putMove(w, position, 26);
       putFixedWords<sizeof title.text / 8>(w, title.text);
       w += title.size;
     } else {
-      v.starRank = v.rankValue;
-      v.starCount = v.starRank + -15.0f;
-      v.starCounter = v.starCount + 1.0f;
       w = putMove(w, position, 25);
       w = putNumberItem(w, position, static_cast<std::int32_t>(stars));
       std::memcpy(w, kStarGeneralText.data(), kStarGeneralText.size());
@@ -281,7 +283,20 @@ std::uint32_t takeUsualRecords(Program& p, std::uint32_t record) {
     w = putLineEnd(w);
     out.commit(static_cast<size_t>(w - start));
   }
-  if (taken) v.playerName.assign(lastName);
+  if (taken) {
+    v.points = static_cast<float>(last.points);
+    v.playerName.assign(last.name);
+    v.rankValue = static_cast<float>(lastRank);
+    if (titled) {
+      v.rankTitle =
+          lastTitledRank >= 1 ? kRankTitleTable[static_cast<size_t>(19 - lastTitledRank)].title : kCivilianTitle;
+    }
+    if (lastRank >= 20) {
+      v.starRank = v.rankValue;
+      v.starCount = v.starRank + -15.0f;
+      v.starCounter = v.starCount + 1.0f;
+    }
+  }
   return record;
 }
 
