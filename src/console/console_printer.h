@@ -79,7 +79,7 @@ void finishPrinter(ConsolePrinter& printer);
 
 // The pending bytes are handed to the sink after an item once they reach this:
 // large enough to make writes cheap, small enough to keep memory flat.
-inline constexpr size_t kFlushThreshold = size_t{1} << 16;
+inline constexpr size_t kFlushThreshold = size_t{1} << 18;
 
 void printItemInGeneral(ConsolePrinter& printer, std::string_view text);
 void moveToColumnInGeneral(ConsolePrinter& printer, std::int16_t n);

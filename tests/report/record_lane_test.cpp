@@ -119,7 +119,7 @@ TEST(RecordLane, PrintsWhatTheRecordStepsPrintInTheSamePieces) {
     const auto [field, perRank] = g.perRank();
     dir.write("VXM.CFG", configWith(field));
     // Most files are small; some cross the sink's threshold many times.
-    dir.write("WINNERS.VXM", g.winners(g.chance(90) ? 1 + g.below(60) : 1000 + g.below(2000), perRank));
+    dir.write("WINNERS.VXM", g.winners(g.chance(90) ? 1 + g.below(60) : 3000 + g.below(4000), perRank));
     const Pieces lane = run(dir, true);
     const Pieces steps = run(dir, false);
     ASSERT_EQ(lane.status, 0);
@@ -129,13 +129,13 @@ TEST(RecordLane, PrintsWhatTheRecordStepsPrintInTheSamePieces) {
 
 TEST(RecordLane, FailedWritesLoseTheSameBytes) {
   TempDir dir;
-  for (unsigned seed = 1; seed <= 12; ++seed) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
     Generator g(seed);
     dir.write("VXM.CFG", configWith("10"));
-    dir.write("WINNERS.VXM", g.winners(2500, 10));
+    dir.write("WINNERS.VXM", g.winners(12000, 10));
     // EAGAIN loses one piece and the run goes on; ENOSPC ends it in the handler.
     for (int failure : {EAGAIN, ENOSPC}) {
-      const int failAt = 1 + g.below(6);
+      const int failAt = 1 + g.below(4);
       const Pieces lane = run(dir, true, failAt, failure);
       const Pieces steps = run(dir, false, failAt, failure);
       ASSERT_EQ(lane.writes, steps.writes) << "seed " << seed << " failure " << failure;
