@@ -137,7 +137,6 @@ char* putWords(char* w, const char* from, size_t n) {
   return w + n;
 }
 
-
 // A move to `column` (from 1) from `position`, as moveToColumn does it.
 // Without branches: whether the line ends depends on the name's length.
 char* putMove(char* w, size_t& position, size_t column) {
