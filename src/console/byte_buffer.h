@@ -28,6 +28,7 @@ class ByteBuffer {
     size_ += n;
   }
   void append(size_t count, char c) {
+    if (count == 0) return;  // there may be no storage yet
     if (count > capacity_ - size_) reallocate(grownCapacity(count));
     std::memset(data_.get() + size_, c, count);
     size_ += count;
