@@ -47,12 +47,26 @@ bool isValidFileName(std::string_view name) {
 
 // --- byte source -------------------------------------------------------------
 
-// Reads the next block; false at the end of the file.
-[[gnu::noinline]] bool refill(InputChannel& ch) {
+// One read of a block to `to`: the bytes it got, or -1 with errno set.
+ssize_t readBlock(InputChannel& ch, std::uint8_t* to) {
   ssize_t got;
   do {
-    got = ::read(ch.fileHandle, ch.readBuffer.data(), ch.readBuffer.size());
+    got = ::read(ch.fileHandle, to, kReadBlockSize);
   } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// Reads the next block; false at the end of the file. A read made ahead that
+// found the end or failed tells it now, instead of a new read.
+[[gnu::noinline]] bool refill(InputChannel& ch) {
+  if (ch.outcomeAhead != 0) {
+    const int outcome = ch.outcomeAhead;
+    ch.outcomeAhead = 0;
+    if (outcome > 0) raiseRunError(readFailureCode(outcome));
+    ch.endReached = true;
+    return false;
+  }
+  const ssize_t got = readBlock(ch, ch.readBuffer.data());
   if (got < 0) raiseRunError(readFailureCode(errno));
   if (got == 0) {
     ch.endReached = true;
@@ -357,6 +371,21 @@ float readSingleField(FieldReader& reader) {
 }
 
 void endRead(FieldReader& reader) { reader.currentChannel = 0; }
+
+bool readBlockAhead(InputChannel& ch) {
+  if (ch.endReached || ch.outcomeAhead != 0) return false;
+  const size_t left = ch.bufferCount - ch.bufferPosition;
+  std::memmove(ch.readBuffer.data(), ch.readBuffer.data() + ch.bufferPosition, left);
+  ch.bufferPosition = 0;
+  ch.bufferCount = static_cast<std::uint16_t>(left);
+  const ssize_t got = readBlock(ch, ch.readBuffer.data() + left);
+  if (got <= 0) {
+    ch.outcomeAhead = got < 0 ? (errno > 0 ? errno : EIO) : -1;
+    return false;
+  }
+  ch.bufferCount = static_cast<std::uint16_t>(left + static_cast<size_t>(got));
+  return true;
+}
 
 bool atEndOfFile(FieldReader& reader, int channel) {
   InputChannel& ch = openChannel(reader, channel);

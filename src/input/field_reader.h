@@ -53,6 +53,13 @@ float readSingleField(FieldReader& reader);
 // Ends the read statement; reads and discards nothing.
 void endRead(FieldReader& reader);
 
+// For a caller that knows the bytes left in the buffer are not enough for
+// the reads it stands for, so that those reads would read the next block:
+// reads it now, after the bytes left (REQUIRES: fewer than one block). When
+// the read finds no bytes or fails, says so with false; the end or the
+// failure then comes when the bytes left are used up, as it would have.
+bool readBlockAhead(InputChannel& channel);
+
 // Whether no data is left on `channel`; consumes nothing. Raises 52 when it is not open.
 bool atEndOfFile(FieldReader& reader, int channel);
 

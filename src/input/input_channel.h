@@ -1,4 +1,5 @@
-// One open file of the field reader: a handle and the 512-byte block last read.
+// One open file of the field reader: a handle and the bytes read from it and
+// not yet handed out.
 #pragma once
 
 #include <array>
@@ -6,14 +7,21 @@
 
 namespace ranker {
 
+// Every operating-system read asks for one block of this size.
 inline constexpr std::uint16_t kReadBlockSize = 512;
 
 struct InputChannel {
   int fileHandle = -1;
-  std::array<std::uint8_t, kReadBlockSize> readBuffer{};
+  // Usually the block last read. After readBlockAhead, the bytes that were
+  // left of one block followed by the next block: never more than two blocks.
+  std::array<std::uint8_t, 2 * kReadBlockSize> readBuffer{};
   std::uint16_t bufferCount = 0;     // valid bytes in readBuffer
   std::uint16_t bufferPosition = 0;  // index of the next byte to hand out
   bool endReached = false;           // the end of the data has been met; stays set
+  // What a read made ahead found after the buffered bytes when it found no
+  // bytes: 0 nothing, -1 the end of the file, else the errno of its failure.
+  // It counts once the buffered bytes are used up.
+  int outcomeAhead = 0;
 };
 
 }  // namespace ranker

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "input/delimiter_scan.h"
+#include "input/field_reader.h"
 #include "report/rank_titles.h"
 
 namespace ranker {
@@ -98,6 +99,25 @@ bool scanUsualRecord(const InputChannel& ch, UsualRecord& r) {
   r.name = std::string_view(reinterpret_cast<const char*>(bytes) + nameStart, nameLength);
   r.next = next;
   return true;
+}
+
+// Whether the bytes from the reader's position to the block's end are the
+// start of a usual record cut short, so that the record steps would have to
+// read the next block while they read this record: nothing, a minus sign,
+// digits, then a comma, a name without its line end, or only the CR of it.
+bool isCutUsualRecord(const InputChannel& ch) {
+  const std::uint8_t* bytes = ch.readBuffer.data();
+  const size_t count = ch.bufferCount;
+  size_t i = ch.bufferPosition;
+  if (count - i >= kReadBlockSize) return false;
+  if (i < count && bytes[i] == '-') ++i;
+  const size_t digitsStart = i;
+  while (i < count && static_cast<unsigned>(bytes[i] - '0') < 10u) ++i;
+  if (i - digitsStart > kMaxDigits) return false;
+  if (i == count) return true;
+  if (bytes[i] != ',') return false;
+  i = firstDelimiterLike(bytes, i + 1, count, false);
+  return i == count || (bytes[i] == '\r' && i + 1 == count);
 }
 
 // --- building a row in place -------------------------------------------------
@@ -212,7 +232,14 @@ std::uint32_t takeUsualRecords(Program& p, std::uint32_t record) {
   std::int32_t lastTitledRank = 0;
   bool titled = false;
   bool taken = false;
-  while (scanUsualRecord(ch, r)) {
+  for (;;) {
+    if (!scanUsualRecord(ch, r)) {
+      // A usual record across the block's end: the next block is read here,
+      // where the record steps would have read it, and the record is looked
+      // for again in both.
+      if (!isCutUsualRecord(ch) || !readBlockAhead(ch)) break;
+      continue;
+    }
     // floor(points / pointsPerRank), as floorQuotient takes it for whole numbers.
     std::int32_t rank = r.points / pointsPerRank;
     if (r.points % pointsPerRank != 0 && r.points < 0) --rank;

@@ -6,10 +6,13 @@
 // steps of the driver (two read statements, the rank, the title, the row,
 // the end test) reduce to a scan of the block and a row built in place.
 // The lane takes such records, one after another, as long as each one and
-// the byte after it are in the block, and leaves every other record to the
-// record steps. The bytes printed and the state left behind (reader
-// position, printer position, program variables) are those of the record
-// steps; nothing it does can raise a run error.
+// the byte after it are in the buffer; when a usual record is cut by the
+// block's end it reads the next block itself (readBlockAhead), at the point
+// where the record steps would have read it. Every other record is left to
+// the record steps. The bytes printed, the pieces they reach the sink in and
+// the state left behind (reader position, printer position, program
+// variables) are those of the record steps; nothing it does can raise a run
+// error: the end or a failure found ahead comes where it would have come.
 #pragma once
 
 #include <cstdint>

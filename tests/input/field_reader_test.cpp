@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <fcntl.h>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "errors/run_error.h"
+#include "input/open_failure.h"
 #include "support/test_support.h"
 
 namespace ranker::testing {
@@ -49,6 +55,13 @@ std::vector<std::string> readAsIn(TempDir& dir, std::string_view bytes, std::str
 std::vector<std::string> readAs(std::string_view bytes, std::string_view ops) {
   TempDir dir;
   return readAsIn(dir, bytes, ops);
+}
+
+std::string readAsString(FieldReader& reader) {
+  beginRead(reader, 1);
+  std::string field = readStringField(reader);
+  endRead(reader);
+  return field;
 }
 
 struct FieldCase {
@@ -187,6 +200,76 @@ TEST(FieldReader, FailedReadLeavesTheTargetAndTheEndTestStaysTrue) {
   EXPECT_EQ(target, 7.0f);
   EXPECT_TRUE(atEndOfFile(reader, 1));
   EXPECT_TRUE(atEndOfFile(reader, 1));
+  closeAll(reader);
+}
+
+// A read made ahead changes only when the next block is read: the fields, the
+// end of the file and a failed read come where they would have come.
+TEST(ReadBlockAhead, FieldsGoOnAcrossTheBlocksReadAhead) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; bytes.size() < 3000; ++i) bytes += std::to_string(i * 37) + ",Player " + std::to_string(i) + "\r\n";
+  dir.write("F", bytes);
+  FieldReader reader;
+  reader.directoryFd = dir.fd();
+  openForInput(reader, "F", 1);
+  InputChannel& ch = *reader.channels[1];
+  std::string joined;
+  for (int record = 0; !atEndOfFile(reader, 1); ++record) {
+    // Ahead whenever less than a block is left, as often as that is.
+    if (ch.bufferCount - ch.bufferPosition < kReadBlockSize) readBlockAhead(ch);
+    ASSERT_LE(ch.bufferCount, ch.readBuffer.size());
+    beginRead(reader, 1);
+    const int points = static_cast<int>(readSingleField(reader));
+    const std::string name = readStringField(reader);
+    endRead(reader);
+    joined += std::to_string(points) + "," + name + "\r\n";
+  }
+  EXPECT_EQ(joined, bytes);
+  closeAll(reader);
+}
+
+TEST(ReadBlockAhead, TheEndFoundAheadComesAfterTheBytesLeft) {
+  TempDir dir;
+  dir.write("F", "7,Alice");
+  FieldReader reader;
+  reader.directoryFd = dir.fd();
+  openForInput(reader, "F", 1);
+  InputChannel& ch = *reader.channels[1];
+  EXPECT_TRUE(readBlockAhead(ch));   // the first block
+  EXPECT_FALSE(readBlockAhead(ch));  // nothing after it
+  EXPECT_FALSE(ch.endReached);
+  EXPECT_FALSE(atEndOfFile(reader, 1));
+  EXPECT_EQ(readAsString(reader), "7");
+  EXPECT_EQ(readAsString(reader), "Alice");
+  EXPECT_TRUE(atEndOfFile(reader, 1));
+  EXPECT_FALSE(readBlockAhead(ch));
+  closeAll(reader);
+}
+
+TEST(ReadBlockAhead, AFailureFoundAheadIsRaisedWhenTheBytesLeftAreUsed) {
+  TempDir dir;
+  FieldReader reader;
+  reader.channels[1] = std::make_unique<InputChannel>();
+  InputChannel& ch = *reader.channels[1];
+  ch.fileHandle = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);  // reading it fails
+  ASSERT_GE(ch.fileHandle, 0);
+  const std::string left = "5,Bo";
+  std::copy(left.begin(), left.end(), ch.readBuffer.begin());
+  ch.bufferCount = static_cast<std::uint16_t>(left.size());
+  EXPECT_FALSE(readBlockAhead(ch));
+  // The read that failed is the one that counts: there is no second read,
+  // which would now find data.
+  dir.write("G", "ignored\r\n");
+  ::close(ch.fileHandle);
+  ch.fileHandle = ::open(dir.file("G").c_str(), O_RDONLY);
+  EXPECT_EQ(readAsString(reader), "5");
+  try {
+    readAsString(reader);
+    ADD_FAILURE() << "no failure";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.code, readFailureCode(EISDIR));
+  }
   closeAll(reader);
 }
 
