@@ -57,6 +57,19 @@ std::vector<std::string> readAs(std::string_view bytes, std::string_view ops) {
   return readAsIn(dir, bytes, ops);
 }
 
+// A reader with `bytes` open as the file "F" on channel 1.
+struct OpenFile {
+  TempDir dir;
+  FieldReader reader;
+  explicit OpenFile(std::string_view bytes) {
+    dir.write("F", bytes);
+    reader.directoryFd = dir.fd();
+    openForInput(reader, "F", 1);
+  }
+  ~OpenFile() { closeAll(reader); }
+  InputChannel& channel() { return *reader.channels[1]; }
+};
+
 std::string readAsString(FieldReader& reader) {
   beginRead(reader, 1);
   std::string field = readStringField(reader);
@@ -186,11 +199,8 @@ TEST(FieldReader, LongFieldsAcrossBlocksAndTheLengthLimit) {
 }
 
 TEST(FieldReader, FailedReadLeavesTheTargetAndTheEndTestStaysTrue) {
-  TempDir dir;
-  dir.write("F", "7");
-  FieldReader reader;
-  reader.directoryFd = dir.fd();
-  openForInput(reader, "F", 1);
+  OpenFile file("7");
+  FieldReader& reader = file.reader;
   beginRead(reader, 1);
   float target = readSingleField(reader);
   endRead(reader);
@@ -200,20 +210,16 @@ TEST(FieldReader, FailedReadLeavesTheTargetAndTheEndTestStaysTrue) {
   EXPECT_EQ(target, 7.0f);
   EXPECT_TRUE(atEndOfFile(reader, 1));
   EXPECT_TRUE(atEndOfFile(reader, 1));
-  closeAll(reader);
 }
 
 // A read made ahead changes only when the next block is read: the fields, the
 // end of the file and a failed read come where they would have come.
 TEST(ReadBlockAhead, FieldsGoOnAcrossTheBlocksReadAhead) {
-  TempDir dir;
   std::string bytes;
   for (int i = 0; bytes.size() < 3000; ++i) bytes += std::to_string(i * 37) + ",Player " + std::to_string(i) + "\r\n";
-  dir.write("F", bytes);
-  FieldReader reader;
-  reader.directoryFd = dir.fd();
-  openForInput(reader, "F", 1);
-  InputChannel& ch = *reader.channels[1];
+  OpenFile file(bytes);
+  FieldReader& reader = file.reader;
+  InputChannel& ch = file.channel();
   std::string joined;
   for (int record = 0; !atEndOfFile(reader, 1); ++record) {
     // Ahead whenever less than a block is left, as often as that is.
@@ -226,16 +232,12 @@ TEST(ReadBlockAhead, FieldsGoOnAcrossTheBlocksReadAhead) {
     joined += std::to_string(points) + "," + name + "\r\n";
   }
   EXPECT_EQ(joined, bytes);
-  closeAll(reader);
 }
 
 TEST(ReadBlockAhead, TheEndFoundAheadComesAfterTheBytesLeft) {
-  TempDir dir;
-  dir.write("F", "7,Alice");
-  FieldReader reader;
-  reader.directoryFd = dir.fd();
-  openForInput(reader, "F", 1);
-  InputChannel& ch = *reader.channels[1];
+  OpenFile file("7,Alice");
+  FieldReader& reader = file.reader;
+  InputChannel& ch = file.channel();
   EXPECT_TRUE(readBlockAhead(ch));   // the first block
   EXPECT_FALSE(readBlockAhead(ch));  // nothing after it
   EXPECT_FALSE(ch.endReached);
@@ -244,7 +246,6 @@ TEST(ReadBlockAhead, TheEndFoundAheadComesAfterTheBytesLeft) {
   EXPECT_EQ(readAsString(reader), "Alice");
   EXPECT_TRUE(atEndOfFile(reader, 1));
   EXPECT_FALSE(readBlockAhead(ch));
-  closeAll(reader);
 }
 
 TEST(ReadBlockAhead, AFailureFoundAheadIsRaisedWhenTheBytesLeftAreUsed) {
