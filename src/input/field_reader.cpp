@@ -373,8 +373,8 @@ float readSingleField(FieldReader& reader) {
 void endRead(FieldReader& reader) { reader.currentChannel = 0; }
 
 bool readBlockAhead(InputChannel& ch) {
-  if (ch.endReached || ch.outcomeAhead != 0) return false;
   const size_t left = ch.bufferCount - ch.bufferPosition;
+  if (ch.endReached || ch.outcomeAhead != 0 || left >= kReadBlockSize) return false;
   std::memmove(ch.readBuffer.data(), ch.readBuffer.data() + ch.bufferPosition, left);
   ch.bufferPosition = 0;
   ch.bufferCount = static_cast<std::uint16_t>(left);

@@ -55,9 +55,10 @@ void endRead(FieldReader& reader);
 
 // For a caller that knows the bytes left in the buffer are not enough for
 // the reads it stands for, so that those reads would read the next block:
-// reads it now, after the bytes left (REQUIRES: fewer than one block). When
-// the read finds no bytes or fails, says so with false; the end or the
-// failure then comes when the bytes left are used up, as it would have.
+// reads it now, after the bytes left, and returns whether it got bytes. An
+// end or a failure it meets comes when the bytes left are used up, as it
+// would have. Reads nothing when a block or more is left, or after the end.
+// Only between read statements: it moves the bytes left to the buffer's start.
 bool readBlockAhead(InputChannel& channel);
 
 // Whether no data is left on `channel`; consumes nothing. Raises 52 when it is not open.
