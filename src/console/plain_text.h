@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace ranker {
 
@@ -16,8 +17,15 @@ constexpr bool hasLayoutByte(std::uint64_t word) {
   return (((kOnes * (127 + 14) - low) & ~word & (low + kOnes * (127 - 8))) & (kOnes * 0x80)) != 0;
 }
 
-// Whether `text` has no layout byte, looked at eight bytes at a time.
-inline bool isPlainText(std::string_view text) {
+// Whether `text` has no layout byte, looked at eight bytes at a time (one
+// at a time in a constant expression).
+constexpr bool isPlainText(std::string_view text) {
+  if (std::is_constant_evaluated()) {
+    for (char c : text) {
+      if (c >= 0x09 && c <= 0x0D) return false;
+    }
+    return true;
+  }
   const char* bytes = text.data();
   const size_t size = text.size();
   std::uint64_t word = 0;  // a zero byte is plain

@@ -97,34 +97,38 @@ std::string untrappedErrorText(std::uint16_t code, StatementLocation where) {
 }
 
 int runWithErrorRoutes(RunContext& rt, const std::function<void()>& body) {
-  std::optional<RunError> raised;
-  try {
+  // How a piece of the run ended: a run error it raised (the library's own
+  // failures counted as theirs), or the program's end with its status.
+  struct Ending {
+    std::optional<RunError> raised;
+    int status = 0;
+  };
+  const auto attempt = [](const std::function<void()>& piece) {
+    Ending ending;
+    try {
+      piece();
+    } catch (const RunError& e) {
+      ending.raised = e;
+    } catch (const std::bad_alloc&) {
+      ending.raised = RunError{kOutOfMemory};
+    } catch (const std::length_error&) {
+      ending.raised = RunError{kOutOfStringSpace};
+    } catch (const ProgramExit& exit) {
+      ending.status = exit.status;
+    }
+    return ending;
+  };
+  Ending ending = attempt([&] {
     body();
     endProgram(rt);
-  } catch (const RunError& e) {
-    raised = e;
-  } catch (const std::bad_alloc&) {
-    raised = RunError{kOutOfMemory};
-  } catch (const std::length_error&) {
-    raised = RunError{kOutOfStringSpace};
-  } catch (const ProgramExit& exit) {
-    return exit.status;
-  }
+  });
   // Every raise ends the program; one raised while ending is reported and
   // ends it again, with less left to do each time.
-  for (;;) {
-    try {
-      takeRaise(rt, *raised);
-    } catch (const RunError& e) {
-      raised = e;
-    } catch (const std::bad_alloc&) {
-      raised = RunError{kOutOfMemory};
-    } catch (const std::length_error&) {
-      raised = RunError{kOutOfStringSpace};
-    } catch (const ProgramExit& exit) {
-      return exit.status;
-    }
+  while (ending.raised) {
+    const RunError raised = *ending.raised;
+    ending = attempt([&] { takeRaise(rt, raised); });
   }
+  return ending.status;
 }
 
 }  // namespace ranker

@@ -12,17 +12,11 @@ constexpr std::int16_t kStarCountColumn = 25;
 constexpr std::int16_t kTitleColumn = 26;
 
 // The ladder's texts go out as plain items.
-constexpr bool isPlainConstant(std::string_view text) {
-  for (char c : text) {
-    if (c >= 0x09 && c <= 0x0D) return false;
-  }
-  return true;
-}
 constexpr bool ladderIsPlain() {
   for (const RankTitle& entry : kRankTitleTable) {
-    if (!isPlainConstant(entry.title)) return false;
+    if (!isPlainText(entry.title)) return false;
   }
-  return isPlainConstant(kCivilianTitle) && isPlainConstant(kStarGeneralText) && isPlainConstant(kStarText);
+  return isPlainText(kCivilianTitle) && isPlainText(kStarGeneralText) && isPlainText(kStarText);
 }
 static_assert(ladderIsPlain());
 

@@ -85,6 +85,7 @@ struct FieldCase {
 };
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+std::string caseName(const ::testing::TestParamInfo<FieldCase>& info) { return info.param.name; }
 
 class Fields : public ::testing::TestWithParam<FieldCase> {};
 
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"NumericTextWithoutNumber", "abc", "n", V{"0"}},
         FieldCase{"QuotationMarkInsideNumeric", "\"5\",3", "nn", V{"0", "3"}},
         FieldCase{"QuotationMarkInsideUnquotedString", "ab\"c\",d", "ss", V{"ab\"c\"", "d"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Quoting, Fields,
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"UnclosedQuoteRunsToTheEnd", "\"abc,\r\ndef", "se", V{"abc,\r\ndef", "EOF"}},
         FieldCase{"TabsThenQuote", "\t\"ab\"", "s", V{"ab"}},
         FieldCase{"NulDroppedInsideQuotes", "\"a" + kNul + "b\"", "s", V{"ab"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     LineEnds, Fields,
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"NumericKeepsLfAndRunsOn", "1\n2\n3,9", "nn", V{"123", "9"}},
         FieldCase{"LfOnlyFileIsOneNumericField", "150\nAlice\n230\nBob\n", "ne", V{"150", "EOF"}},
         FieldCase{"NulBytesDropped", "1" + kNul + "2," + kNul + "A" + kNul + "b", "ns", V{"12", "Ab"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     FileEndings, Fields,
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"ReadingPastTheEnd", "a", "ss", V{"a", "#62"}},
         FieldCase{"OnlySpacesLeft", "a,   ", "ss", V{"a", "#62"}},
         FieldCase{"EmptyFile", "", "en", V{"EOF", "#62"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     InOneBlock, Fields,
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"ControlBytesInName", "a\tb\x01c\x1b" "d,e", "ss", V{"a\tb\x01c\x1b" "d", "e"}},
         FieldCase{"LongNameOfHighBytes", std::string(40, '\xe9') + "\r\n", "se", V{std::string(40, '\xe9'), "EOF"}},
         FieldCase{"QuotedAfterSpaces", "   \"a,b\" ,c", "ss", V{"a,b", "c"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST(FieldReader, LongFieldsAcrossBlocksAndTheLengthLimit) {
   const std::string f300(300, 'x');
