@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,15 +86,20 @@ TEST(FaultRuns, UnreadableFilesAsAnUnprivilegedUser) {
   dir.write("VXM.CFG", configWith("10"));
   dir.write("WINNERS.VXM", "150,Alice\r\n");
   ASSERT_EQ(::chmod(dir.file("WINNERS.VXM").c_str(), 0), 0);
+  // A copy of the binary that the user can reach wherever the build is.
+  TempDir bin;
+  ASSERT_EQ(::chmod(bin.path().c_str(), 0755), 0);
+  std::filesystem::copy_file(RANKER_BINARY, bin.file("ranker"));
+  ASSERT_EQ(::chmod(bin.file("ranker").c_str(), 0755), 0);
   auto asNobody = [] {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
   };
-  BinaryResult r = runBinaryIn(dir.path(), asNobody);
+  BinaryResult r = runBinaryIn(dir.path(), asNobody, 120, bin.file("ranker"));
   expectCleanExit(r);
   EXPECT_EQ(r.out, "\r\nNO RANKINGS\r\n");  // the open failed: nothing cleared, no header
 
   ASSERT_EQ(::chmod(dir.file("VXM.CFG").c_str(), 0), 0);
-  r = runBinaryIn(dir.path(), asNobody);
+  r = runBinaryIn(dir.path(), asNobody, 120, bin.file("ranker"));
   expectCleanExit(r);
   EXPECT_EQ(r.out, "VXM.CFG Not Found\r\n");
 }

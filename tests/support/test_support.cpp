@@ -52,7 +52,8 @@ RunResult runBinary(const std::string& dir) {
   return RunResult{r.signal != 0 ? 128 + r.signal : r.exitStatus, r.out};
 }
 
-BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& prepareChild, int timeoutSeconds) {
+BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& prepareChild, int timeoutSeconds,
+                         const std::string& binary) {
   BinaryResult result;
   const std::string outPath = dir + "/.stdout";
   pid_t pid = ::fork();
@@ -65,7 +66,7 @@ BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& pr
     ::close(in);
     ::close(out);
     if (prepareChild) prepareChild();
-    ::execl(RANKER_BINARY, "ranker", static_cast<char*>(nullptr));
+    ::execl(binary.c_str(), "ranker", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int status = 0;

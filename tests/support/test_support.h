@@ -55,7 +55,7 @@ struct BinaryResult {
 // by default standard input is /dev/null and standard output a file whose
 // contents are returned. The run is killed after `timeoutSeconds`.
 BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& prepareChild = nullptr,
-                         int timeoutSeconds = 120);
+                         int timeoutSeconds = 120, const std::string& binary = RANKER_BINARY);
 
 // "\r\n"-joined lines, each ended: lines({"a", "b"}) == "a\r\nb\r\n".
 std::string crlfLines(std::initializer_list<std::string_view> lines);
