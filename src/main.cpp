@@ -1,12 +1,15 @@
 // Process entry: start-up on the real console, then the run.
+#include <cstddef>
 #include <cstdlib>
+#include <span>
 
 #include "report/process.h"
 
-int main() {
+int main(int argc, char** argv) {
   int status = 0;
   try {
-    status = ranker::runOnConsole();
+    const std::span<const char* const> commandLine(argv, argc > 0 ? static_cast<std::size_t>(argc) : 0);
+    status = ranker::runOnConsole(commandLine.empty() ? commandLine : commandLine.subspan(1));
   } catch (...) {
     // Every failure is handled inside the run; this only keeps the promise
     // of exit status 0 should anything unforeseen escape it.

@@ -52,6 +52,10 @@ int runStarted(ProcessSetup& setup) {
 }  // namespace
 
 int runRankerProcess(ProcessSetup setup) {
+  if (setup.request != CommandLineRequest::report) {
+    if (setup.sink) setup.sink(requestText(setup.request));
+    return 0;
+  }
   try {
     return runStarted(setup);
   } catch (const std::bad_alloc&) {
@@ -61,8 +65,9 @@ int runRankerProcess(ProcessSetup setup) {
   }
 }
 
-int runOnConsole() {
+int runOnConsole(std::span<const char* const> arguments) {
   ProcessSetup setup;
+  setup.request = requestOf(arguments);
   setup.sink = fileDescriptorSink(STDOUT_FILENO);
   setup.probeConsole = probeTerminal;
   setup.waitForKey = waitForKeyOnTerminal;

@@ -9,10 +9,14 @@
 #include "console/output_sink.h"
 #include "console/screen_model.h"
 #include "console/terminal_probe.h"
+#include "report/command_line.h"
 
 namespace ranker {
 
 struct ProcessSetup {
+  // Anything but the report is answered on the sink alone: no file is read
+  // and the console is neither asked nor touched.
+  CommandLineRequest request = CommandLineRequest::report;
   int directoryFd = AT_FDCWD;  // where "VXM.CFG" and "WINNERS.VXM" are looked up
   OutputSink sink;             // standard output
   TerminalFacts console;       // used when probeConsole is not set
@@ -28,6 +32,7 @@ struct ProcessSetup {
 int runRankerProcess(ProcessSetup setup);
 
 // The real process: standard output, the current directory and the terminal.
-int runOnConsole();
+// `arguments` are the command line's, after the program's name.
+int runOnConsole(std::span<const char* const> arguments);
 
 }  // namespace ranker

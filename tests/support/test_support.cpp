@@ -53,9 +53,12 @@ RunResult runBinary(const std::string& dir) {
 }
 
 BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& prepareChild, int timeoutSeconds,
-                         const std::string& binary) {
+                         const std::string& binary, const std::vector<std::string>& arguments) {
   BinaryResult result;
   const std::string outPath = dir + "/.stdout";
+  std::vector<char*> argv{const_cast<char*>("ranker")};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -66,7 +69,7 @@ BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& pr
     ::close(in);
     ::close(out);
     if (prepareChild) prepareChild();
-    ::execl(binary.c_str(), "ranker", static_cast<char*>(nullptr));
+    ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
   int status = 0;

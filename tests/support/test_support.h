@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/terminal_probe.h"
 #include "report/process.h"
@@ -54,8 +55,10 @@ struct BinaryResult {
 // program starts (to redirect or close descriptors, drop privileges, ...);
 // by default standard input is /dev/null and standard output a file whose
 // contents are returned. The run is killed after `timeoutSeconds`.
+// `arguments` follow the program's name on its command line.
 BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& prepareChild = nullptr,
-                         int timeoutSeconds = 120, const std::string& binary = RANKER_BINARY);
+                         int timeoutSeconds = 120, const std::string& binary = RANKER_BINARY,
+                         const std::vector<std::string>& arguments = {});
 
 // "\r\n"-joined lines, each ended: lines({"a", "b"}) == "a\r\nb\r\n".
 std::string crlfLines(std::initializer_list<std::string_view> lines);
