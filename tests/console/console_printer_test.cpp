@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameMoveCase{5, spaces(12) + "X"}, NameMoveCase{17, "X"},
                       NameMoveCase{18, "\r\n" + spaces(17) + "X"},
                       NameMoveCase{80, "\r\n" + spaces(17) + "X"},
-                      NameMoveCase{100, "\r\n" + spaces(17) + "X"}));
+                      NameMoveCase{100, "\r\n" + spaces(17) + "X"}),
+    [](const auto& info) { return "Length" + std::to_string(info.param.nameLength); });
 
 TEST(DisplayPrinter, NamesThenMoveTo18) {
   // 17: no gap. 80: the full line ends once, no empty line. 100: wraps after 80.
@@ -130,7 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MoveCase{0, 0, "X"}, MoveCase{3, 0, "\r\nX"}, MoveCase{3, -7, "\r\nX"},
                       MoveCase{0, -32768, "X"}, MoveCase{0, 81, "X"}, MoveCase{3, 81, "\r\nX"},
                       MoveCase{0, 100, spaces(19) + "X"}, MoveCase{25, 100, "\r\n" + spaces(19) + "X"},
-                      MoveCase{0, 32767, spaces(46) + "X"}));
+                      MoveCase{0, 32767, spaces(46) + "X"}),
+    [](const auto& info) {
+      const int n = info.param.n;
+      return "From" + std::to_string(info.param.start) + "To" + (n < 0 ? "Minus" : "") + std::to_string(n < 0 ? -n : n);
+    });
 
 TEST(Printer, EmptyLineAfterHundredCharacters) {
   auto f = PrinterFixture::redirected();
