@@ -91,25 +91,36 @@ void putByte(ConsolePrinter& p, std::uint8_t byte) {
 
 void noteExternalLineEnd(ConsolePrinter& p) { noteDisplayLineEnd(p.screen); }
 
-void flushOutput(ConsolePrinter& p) {
+namespace {
+
+// Hands the pending bytes to the sink and returns its result.
+int handOver(ConsolePrinter& p) {
   if (!p.outputRedirected) renderCursor(p.renderer, p.screen.row, p.screen.column);
-  if (p.pending.empty()) return;
-  int err = p.sink ? p.sink(p.pending.view()) : 0;
+  if (p.pending.empty()) return 0;
+  const int err = p.sink ? p.sink(p.pending.view()) : 0;
   p.pending.clear();
-  if (err != 0) {
+  return err;
+}
+
+}  // namespace
+
+void flushOutput(ConsolePrinter& p) {
+  if (const int err = handOver(p); err != 0) {
     if (auto code = deviceFailureCode(err)) raiseRunError(*code);
   }
 }
 
+void flushOutputIgnoringFailures(ConsolePrinter& p) { handOver(p); }
+
 void writeExternal(ConsolePrinter& p, std::string_view bytes) {
-  flushOutput(p);
+  handOver(p);
   if (p.sink) p.sink(bytes);
   if (!p.outputRedirected) renderCursorLost(p.renderer);
 }
 
 void finishPrinter(ConsolePrinter& p) {
   if (!p.outputRedirected) finishRenderer(p.renderer, p.screen.row, p.screen.column);
-  flushOutput(p);
+  handOver(p);
 }
 
 }  // namespace ranker

@@ -66,13 +66,16 @@ int linePosition(const ConsolePrinter& printer);
 
 // Hands the gathered bytes to the sink. A device failure reported by the
 // sink raises its run error (the bytes are dropped); any other failed write
-// is ignored and the bytes are lost.
+// is ignored and the bytes are lost. Either way the bytes are gone from the
+// printer, so a second flush never writes them again.
 void flushOutput(ConsolePrinter& printer);
+// flushOutput with every failure ignored: the bytes are lost, nothing is raised.
+void flushOutputIgnoringFailures(ConsolePrinter& printer);
 // For another writer: flushes the printer, then writes `bytes` straight to
-// the sink; failures are ignored.
+// the sink; failures are ignored and nothing is raised.
 void writeExternal(ConsolePrinter& printer, std::string_view bytes);
 // Gives a terminal back its whole screen, the cursor at the display position,
-// and flushes.
+// and flushes; failures are ignored and nothing is raised.
 void finishPrinter(ConsolePrinter& printer);
 
 // --- inline: what a report row does on redirected output ----------------------

@@ -11,7 +11,8 @@ namespace ranker {
 // collect the bytes in memory.
 using OutputSink = std::function<int(std::string_view bytes)>;
 
-// The sink for file descriptor `fd`: retries short writes and EINTR.
+// The sink for file descriptor `fd`: retries short writes and EINTR, and on
+// a non-blocking descriptor waits (poll) while it is not writable.
 OutputSink fileDescriptorSink(int fd);
 
 }  // namespace ranker

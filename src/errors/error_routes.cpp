@@ -55,11 +55,18 @@ void showEndOfRunPrompt(RunContext& rt) {
   es.errorLocation = es.statement;
   for (auto& step : es.errorResetSteps) step();
   if (error.code >= 1 && error.code <= 255 && !es.handlingError && es.routeHandler) {
+    // The bytes printed before the raise were printed under this route: a
+    // device failure on them is raised here and taken by the same route.
+    flushOutput(rt.printer);
     es.handlingError = true;
     auto handler = es.routeHandler;
     handler();
     endProgram(rt);  // a handler that returns ends the program all the same
   }
+  // The report is written once. Its writes raise nothing, but should anything
+  // else raise while it is written or after it, the program just ends.
+  if (es.reportingUntrapped) finishEnding(rt);
+  es.reportingUntrapped = true;
   writeExternal(rt.printer, kCrLf);
   noteExternalLineEnd(rt.printer);
   writeReportLine(rt, untrappedErrorText(error.code, es.errorLocation));
@@ -69,6 +76,9 @@ void showEndOfRunPrompt(RunContext& rt) {
 }  // namespace
 
 void installErrorRoute(RunContext& rt, std::function<void()> handler) {
+  // What was printed under the route being replaced is handed on while that
+  // route can still take a device failure on it.
+  flushOutput(rt.printer);
   rt.errors.routeHandler = std::move(handler);
 }
 
@@ -81,6 +91,10 @@ void addTerminationStep(RunContext& rt, std::function<void()> step) {
 }
 
 void endProgram(RunContext& rt) {
+  // Printed bytes are handed on before the program begins to end, so that a
+  // device failure on them is routed as it would have been when they were
+  // printed: by the installed route, or, inside a handler, to the report.
+  flushOutput(rt.printer);
   rt.errors.currentErrorCode = 0;
   finishEnding(rt);
 }

@@ -25,14 +25,17 @@ struct ProgramExit {
 inline constexpr char kModuleName[] = "RANKER  ";
 
 // Replaces the installed route (there is one slot; routes do not stack).
+// The printer's gathered bytes are handed on first, under the old route.
 void installErrorRoute(RunContext& rt, std::function<void()> handler);
 // Steps run by every raise, in order of registration, before the route is chosen.
 void addErrorResetStep(RunContext& rt, std::function<void()> step);
 // Steps run when the program ends, in order of registration.
 void addTerminationStep(RunContext& rt, std::function<void()> step);
 
-// Ends the program: termination steps, the end-of-run prompt after an
-// untrapped error on a console, the platform given back, exit status 0.
+// Ends the program: the printer's gathered bytes handed on (a device failure
+// on them is raised like any other), termination steps, the end-of-run
+// prompt after an untrapped error on a console, the platform given back,
+// exit status 0.
 [[noreturn]] void endProgram(RunContext& rt);
 
 // Runs `body` (which ends the program itself) with run errors handled as

@@ -23,6 +23,7 @@ struct StatementLocation {
 struct ErrorState {
   std::function<void()> routeHandler;  // none until a route is installed
   bool handlingError = false;
+  bool reportingUntrapped = false;  // the untrapped-error report has begun
   std::uint16_t currentErrorCode = 0;
   StatementLocation errorLocation;
   StatementLocation statement;  // the statement in progress

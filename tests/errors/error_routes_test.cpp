@@ -17,15 +17,24 @@ namespace ranker::testing {
 namespace {
 
 // A run context on redirected output (or a display), collecting what is written.
+struct EndlessWriting {};
+
 struct Harness {
   std::string out;
   std::vector<std::string> events;
+  int failures = 0;  // so many of the next writes fail with EIO
+  int writes = 0;
   std::unique_ptr<RunContext> rt = std::make_unique<RunContext>();
 
   explicit Harness(bool display = false, bool stdinConsole = false) {
     PrinterSetup setup;
     setup.outputRedirected = !display;
     setup.sink = [this](std::string_view bytes) {
+      if (++writes > 10000) throw EndlessWriting{};
+      if (failures > 0) {
+        --failures;
+        return EIO;
+      }
       out.append(bytes);
       return 0;
     };
@@ -69,6 +78,59 @@ TEST(ErrorRoutes, RoutedErrorRunsTheHandlerAndEndsWithStatusZero) {
   EXPECT_FALSE(continued);
   EXPECT_EQ(h.out, "before routed\r\n");
   EXPECT_EQ(h.events, (std::vector<std::string>{"close", "release"}));
+}
+
+// The terminal has gone while a handler writes: its write fails, the
+// untrapped-error report that follows fails too, and the run ends, however
+// many bytes the renderer would add to each new attempt.
+TEST(ErrorRoutes, OutputFailingForEverWhileAHandlerWritesOnTheDisplayEndsTheRun) {
+  for (bool stdinConsole : {false, true}) {
+    Harness h(true, stdinConsole);
+    installErrorRoute(*h.rt, [&h] {
+      printLine(h.rt->printer, "NO RANKINGS");
+      flushOutput(h.rt->printer);  // as when the gathered bytes reach the threshold
+      endProgram(*h.rt);
+    });
+    h.failures = 1 << 30;
+    int status = -1;
+    EXPECT_NO_THROW(status = h.run([&] {
+      printLine(h.rt->printer, "a row");
+      raiseRunError(62);
+    }));
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(h.writes, 20);
+    // The prompt follows the report when standard input is the console too.
+    const std::vector<std::string> expected =
+        stdinConsole ? std::vector<std::string>{"close", "key", "release"} : std::vector<std::string>{"close", "release"};
+    EXPECT_EQ(h.events, expected);
+  }
+}
+
+TEST(ErrorRoutes, DeviceFailureOnBytesPrintedBeforeARaiseGoesToTheSameRoute) {
+  Harness h;
+  installPrintingRoute(h);
+  h.failures = 1;
+  h.run([&] {
+    printItem(h.rt->printer, "lost");
+    raiseRunError(62);  // the gathered "lost" fails on its way out: routed all the same
+  });
+  EXPECT_EQ(h.out, "routed\r\n");
+  EXPECT_EQ(h.events, (std::vector<std::string>{"close", "release"}));
+}
+
+TEST(ErrorRoutes, DeviceFailureOnBytesPrintedUnderAReplacedRouteGoesToThatRoute) {
+  Harness h;
+  installErrorRoute(*h.rt, [&h] {
+    printLine(h.rt->printer, "first route");
+    endProgram(*h.rt);
+  });
+  h.failures = 1;
+  h.run([&] {
+    printItem(h.rt->printer, "lost");
+    installPrintingRoute(h);
+    raiseRunError(62);
+  });
+  EXPECT_EQ(h.out, "first route\r\n");  // on the line that "lost" began
 }
 
 TEST(ErrorRoutes, InstallingReplacesTheRoute) {
