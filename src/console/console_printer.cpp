@@ -39,6 +39,7 @@ void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
   const int rows = std::clamp(setup.rows, 2, 255);
   p.redirectedPosition = 0;
   p.sink = std::move(setup.sink);
+  p.outputDiscarded = false;
   p.pending.clear();
   p.pending.reserve(kFlushThreshold + 512);
   initializeScreen(p.screen, p.lineWidth, rows, setup.startRow, setup.startColumn);
@@ -97,7 +98,7 @@ namespace {
 int handOver(ConsolePrinter& p) {
   if (!p.outputRedirected) renderCursor(p.renderer, p.screen.row, p.screen.column);
   if (p.pending.empty()) return 0;
-  const int err = p.sink ? p.sink(p.pending.view()) : 0;
+  const int err = p.sink && !p.outputDiscarded ? p.sink(p.pending.view()) : 0;
   p.pending.clear();
   return err;
 }
@@ -114,8 +115,13 @@ void flushOutputIgnoringFailures(ConsolePrinter& p) { handOver(p); }
 
 void writeExternal(ConsolePrinter& p, std::string_view bytes) {
   handOver(p);
-  if (p.sink) p.sink(bytes);
+  if (p.sink && !p.outputDiscarded) p.sink(bytes);
   if (!p.outputRedirected) renderCursorLost(p.renderer);
+}
+
+void discardOutput(ConsolePrinter& p) {
+  p.outputDiscarded = true;
+  p.pending.clear();
 }
 
 void finishPrinter(ConsolePrinter& p) {

@@ -39,6 +39,7 @@ struct ConsolePrinter {
   TerminalRenderer renderer;
   OutputSink sink;
   ByteBuffer pending;  // bytes not yet handed to the sink
+  bool outputDiscarded = false;  // see discardOutput
 };
 
 void initializePrinter(ConsolePrinter& printer, PrinterSetup setup);
@@ -77,6 +78,10 @@ void writeExternal(ConsolePrinter& printer, std::string_view bytes);
 // Gives a terminal back its whole screen, the cursor at the display position,
 // and flushes; failures are ignored and nothing is raised.
 void finishPrinter(ConsolePrinter& printer);
+// From now on nothing reaches the sink: every write fails and its bytes are
+// lost, without a device failure. For an output that must not be written,
+// such as a data file that standard output turns out to be.
+void discardOutput(ConsolePrinter& printer);
 
 // --- inline: what a report row does on redirected output ----------------------
 

@@ -387,6 +387,11 @@ bool readBlockAhead(InputChannel& ch) {
   return true;
 }
 
+std::optional<FileIdentity> channelFileIdentity(const FieldReader& reader, int channel) {
+  if (channel < 1 || channel > 255 || !reader.channels[static_cast<size_t>(channel)]) return std::nullopt;
+  return regularFileIdentity(reader.channels[static_cast<size_t>(channel)]->fileHandle);
+}
+
 bool atEndOfFile(FieldReader& reader, int channel) {
   InputChannel& ch = openChannel(reader, channel);
   if (ch.endReached) return true;

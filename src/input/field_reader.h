@@ -11,10 +11,12 @@
 #include <array>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "errors/run_context.h"
+#include "input/file_identity.h"
 #include "input/input_channel.h"
 
 namespace ranker {
@@ -60,6 +62,10 @@ void endRead(FieldReader& reader);
 // would have. Reads nothing when a block or more is left, or after the end.
 // Only between read statements: it moves the bytes left to the buffer's start.
 bool readBlockAhead(InputChannel& channel);
+
+// The identity of the regular file open on `channel`; nothing when the
+// channel is not open or its file is not a regular file.
+std::optional<FileIdentity> channelFileIdentity(const FieldReader& reader, int channel);
 
 // Whether no data is left on `channel`; consumes nothing. Raises 52 when it is not open.
 bool atEndOfFile(FieldReader& reader, int channel);

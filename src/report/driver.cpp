@@ -50,6 +50,18 @@ void readString(Program& p, std::string& target) {
 
 }  // namespace
 
+namespace {
+
+// A report written into the file it reads would read its own rows back (and
+// one written into VXM.CFG would spoil the game's configuration): when the
+// file just opened is standard output, the output's writes fail from now on,
+// their bytes lost, and the file keeps its bytes.
+void guardOutputAgainstChannel(Program& p, int channel) {
+  if (p.outputFile && channelFileIdentity(p.reader, channel) == p.outputFile) discardOutput(p.rt.printer);
+}
+
+}  // namespace
+
 void runRanker(Program& p) {
   ConsolePrinter& printer = p.rt.printer;
   ProgramVariables& v = p.vars;
@@ -62,6 +74,7 @@ void runRanker(Program& p) {
   });
   at(p, kOpenConfig);
   openForInput(p.reader, kConfigFileName, 1);
+  guardOutputAgainstChannel(p, 1);
   for (int field = 1; field < kPointsPerRankField; ++field) {
     at(p, kSkipField, static_cast<std::uint32_t>(field));
     readString(p, v.skippedField);
@@ -84,6 +97,7 @@ void runRanker(Program& p) {
   });
   at(p, kOpenWinners);
   openForInput(p.reader, kWinnersFileName, 1);
+  guardOutputAgainstChannel(p, 1);
   at(p, kClearScreen);
   clearScreen(printer);
   at(p, kPrintHeader);

@@ -3,7 +3,10 @@
 // Each phase has its error route with a fixed message.
 #pragma once
 
+#include <optional>
+
 #include "errors/run_context.h"
+#include "input/file_identity.h"
 #include "input/field_reader.h"
 #include "report/program_variables.h"
 
@@ -21,6 +24,9 @@ struct Program {
   RunContext rt;
   FieldReader reader;
   ProgramVariables vars;
+  // Standard output, when it is a regular file: a data file that turns out
+  // to be the same file is never written to.
+  std::optional<FileIdentity> outputFile;
 };
 
 // Runs the main sequence; it ends the program itself (endProgram throws

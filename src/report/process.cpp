@@ -1,6 +1,7 @@
 #include "report/process.h"
 
 #include <cfenv>
+#include <cstddef>
 #include <csignal>
 #include <memory>
 #include <new>
@@ -8,26 +9,34 @@
 #include <utility>
 
 #include "errors/error_routes.h"
+#include "errors/memory_reserve.h"
 #include "report/driver.h"
 
 namespace ranker {
 
 namespace {
 
-int runStarted(ProcessSetup& setup) {
-  auto program = std::make_unique<Program>();
+// Held from the first moment of the run (see MemoryReserve): the out-of-memory
+// report needs it, and so does the rest of a run once memory runs out.
+constexpr std::size_t kMemoryReserveBytes = std::size_t{256} * 1024;
+constexpr char kStartUpOutOfMemory[] = "\r\nOut of memory\r\n";
+
+// Start-up steps 1 to 5 (step 6 is the driver). Throws std::bad_alloc when
+// memory for the program's data cannot be had.
+void startUp(ProcessSetup& setup, Program& program) {
   // 1. The floating-point environment: to nearest, no pending flags. The
   //    number and rank arithmetic does not depend on it, but the single
   //    roundings of the hardware do.
   std::fesetround(FE_TONEAREST);
   std::feclearexcept(FE_ALL_EXCEPT);
   // 2. Clean-up steps of the field reader.
-  program->reader.directoryFd = setup.directoryFd;
-  program->reader.shortcuts = setup.readerShortcuts;
-  registerFieldReader(program->rt, program->reader);
+  program.reader.directoryFd = setup.directoryFd;
+  program.outputFile = setup.outputFile;
+  program.reader.shortcuts = setup.readerShortcuts;
+  registerFieldReader(program.rt, program.reader);
   // 3. The platform's failure notifications.
   if (setup.takeOverPlatform) setup.takeOverPlatform();
-  program->rt.console.releasePlatform = std::move(setup.releasePlatform);
+  program.rt.console.releasePlatform = std::move(setup.releasePlatform);
   // 4. The console printer and the console facts.
   const TerminalFacts facts = setup.probeConsole ? setup.probeConsole() : setup.console;
   PrinterSetup printer;
@@ -38,15 +47,16 @@ int runStarted(ProcessSetup& setup) {
   printer.startColumn = facts.startColumn;
   printer.utf8 = facts.utf8;
   printer.sink = std::move(setup.sink);
-  initializePrinter(program->rt.printer, std::move(printer));
-  program->rt.console.stdinIsConsole = facts.stdinIsTerminal;
-  program->rt.console.waitForKey = std::move(setup.waitForKey);
+  initializePrinter(program.rt.printer, std::move(printer));
+  program.rt.console.stdinIsConsole = facts.stdinIsTerminal;
+  program.rt.console.waitForKey = std::move(setup.waitForKey);
   // 5. The program variables start empty and zero (ProgramVariables).
-  // 6. The driver.
-  Program& p = *program;
-  const int status = runWithErrorRoutes(p.rt, [&p] { runRanker(p); });
-  if (setup.screenAtEnd) setup.screenAtEnd(p.rt.printer.screen);
-  return status;
+}
+
+// The start-up failure: written without the printer and without throwing.
+int reportStartUpOutOfMemory(OutputSink& sink) {
+  if (sink) sink(kStartUpOutOfMemory);
+  return 0;
 }
 
 }  // namespace
@@ -56,19 +66,34 @@ int runRankerProcess(ProcessSetup setup) {
     if (setup.sink) setup.sink(requestText(setup.request));
     return 0;
   }
+  const MemoryReserve reserve(kMemoryReserveBytes);
+  if (!reserve.held()) return reportStartUpOutOfMemory(setup.sink);
+  std::unique_ptr<Program> program(new (std::nothrow) Program);
+  if (!program) return reportStartUpOutOfMemory(setup.sink);
+  bool started = false;
   try {
-    return runStarted(setup);
+    startUp(setup, *program);
+    started = reserve.held();  // a start that needed the reserve has failed
   } catch (const std::bad_alloc&) {
-    // No memory for the program's own data: a start-up failure.
-    if (setup.sink) setup.sink("\r\nOut of memory\r\n");
-    return 0;
   }
+  if (!started) {
+    // The sink is the printer's once step 4 has begun.
+    OutputSink& sink = program->rt.printer.sink ? program->rt.printer.sink : setup.sink;
+    if (program->rt.console.releasePlatform) program->rt.console.releasePlatform();
+    return reportStartUpOutOfMemory(sink);
+  }
+  // 6. The driver.
+  Program& p = *program;
+  const int status = runWithErrorRoutes(p.rt, [&p] { runRanker(p); });
+  if (setup.screenAtEnd) setup.screenAtEnd(p.rt.printer.screen);
+  return status;
 }
 
 int runOnConsole(std::span<const char* const> arguments) {
   ProcessSetup setup;
   setup.request = requestOf(arguments);
   setup.sink = fileDescriptorSink(STDOUT_FILENO);
+  setup.outputFile = regularFileIdentity(STDOUT_FILENO);
   setup.probeConsole = probeTerminal;
   setup.waitForKey = waitForKeyOnTerminal;
   // A vanished pipe reader or an exceeded file size must show up as a failed

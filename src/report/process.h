@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 
 #include "console/output_sink.h"
 #include "console/screen_model.h"
 #include "console/terminal_probe.h"
+#include "input/file_identity.h"
 #include "report/command_line.h"
 
 namespace ranker {
@@ -19,6 +21,7 @@ struct ProcessSetup {
   CommandLineRequest request = CommandLineRequest::report;
   int directoryFd = AT_FDCWD;  // where "VXM.CFG" and "WINNERS.VXM" are looked up
   OutputSink sink;             // standard output
+  std::optional<FileIdentity> outputFile;  // standard output, when it is a regular file
   TerminalFacts console;       // used when probeConsole is not set
   std::function<TerminalFacts()> probeConsole;
   std::function<void()> takeOverPlatform;

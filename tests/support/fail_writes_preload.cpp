@@ -1,0 +1,37 @@
+// Loaded with LD_PRELOAD into a run of the real binary: makes writes to
+// standard output fail as a failing device does. RANKER_FAIL_WRITES says
+// which, by the numbers of the writes to descriptor 1 (from 1):
+//   "1"    the first write fails with EIO, the others succeed
+//   "3"    the third write fails
+//   "2-"   the second and every later write fail
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+using WriteFunction = ssize_t (*)(int, const void*, size_t);
+
+long gWrites = 0;
+
+bool failsNow(long number) {
+  const char* rule = std::getenv("RANKER_FAIL_WRITES");
+  if (rule == nullptr || *rule == '\0') return false;
+  char* end = nullptr;
+  const long first = std::strtol(rule, &end, 10);
+  if (end != nullptr && *end == '-') return number >= first;
+  return number == first;
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
+  static const auto real = reinterpret_cast<WriteFunction>(dlsym(RTLD_NEXT, "write"));
+  if (fd == 1 && failsNow(++gWrites)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, bytes, count);
+}
