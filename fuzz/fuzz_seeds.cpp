@@ -39,6 +39,16 @@ int main(int argc, char** argv) {
     const std::string header{'\0', static_cast<char>(cfg.size() >> 8), static_cast<char>(cfg.size() & 0xFF)};
     put(root / "whole_run" / "UsualRecords", header + cfg + winners);
     ++n;
+    // The same with each way the output can fail, at the first and a later write.
+    for (char kind = 1; kind <= 4; ++kind) {
+      for (char first : {0, 3}) {
+        const std::string failing{'\x80', kind, first, static_cast<char>(cfg.size() >> 8),
+                                  static_cast<char>(cfg.size() & 0xFF)};
+        put(root / "whole_run" / ("UsualRecordsFailing" + std::to_string(kind) + "At" + std::to_string(first + 1)),
+            failing + cfg + winners);
+        ++n;
+      }
+    }
   }
   const char* numbers[] = {"100", "1.5", "-10", "&HFFFF&", "1E309", "1.%", "3.4028236E38", "12abc", " 1 2 ",
                            "&O17", "1D-2", "0.000123456789012345678999", "-32768%", "9E9", "5E"};

@@ -1,7 +1,13 @@
-// The whole run, in process, on an arbitrary pair of files: the first byte
-// chooses the destination, the next two give the length of "VXM.CFG", the
-// rest is "WINNERS.VXM". Exit status 0, one of the prescribed endings, and
-// the same bytes with the reader's shortcuts off.
+// The whole run, in process, on an arbitrary pair of files and an output
+// that may fail. The first byte chooses the destination; when its top bit is
+// set, the next two bytes choose how the output fails (a kind, and the
+// number of the first write it strikes); the next two give the length of
+// "VXM.CFG", the rest is "WINNERS.VXM".
+//
+// Every run: exit status 0, an end in bounded writes, the same bytes with the
+// reader's shortcuts off, and on redirected output without failures one of
+// the prescribed endings. Output beyond about 64 KiB ends the run there.
+#include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
 #include <string>
@@ -22,43 +28,99 @@ bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+enum class Failure : std::uint8_t { none, eioOnce, eioForEver, eagainOnce, enospcForEver, kinds };
+
+// How the output fails: from write number `first` on, as `failure` says.
+struct FailingOutput {
+  Failure failure = Failure::none;
+  int first = 1;
+  int writes = 0;
+  size_t offered = 0;
+  std::string delivered;
+
+  int write(std::string_view bytes) {
+    ++writes;
+    // A run that keeps writing after its output has failed would never end.
+    FUZZ_CHECK(writes < 100000);
+    offered += bytes.size();
+    if (offered > 64 * 1024) throw OutputCap{};
+    const bool strikes = writes == first || (writes > first && (failure == Failure::eioForEver ||
+                                                                failure == Failure::enospcForEver));
+    if (failure != Failure::none && strikes) {
+      switch (failure) {
+        case Failure::eioOnce:
+        case Failure::eioForEver: return EIO;
+        case Failure::eagainOnce: return EAGAIN;
+        default: return ENOSPC;
+      }
+    }
+    delivered.append(bytes);
+    return 0;
+  }
+
+  struct OutputCap {};
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  const bool display = (data[0] & 1) != 0;
-  const size_t configSize = std::min<size_t>((size_t{data[1]} << 8 | data[2]), size - 3);
+  const std::uint8_t flags = data[0];
+  FailingOutput pattern;
+  size_t at = 1;
+  if ((flags & 0x80) != 0) {
+    if (size < 5) return 0;
+    pattern.failure = static_cast<Failure>(data[1] % static_cast<std::uint8_t>(Failure::kinds));
+    pattern.first = 1 + data[2] % 64;
+    at = 3;
+  }
+  const bool display = (flags & 1) != 0;
+  const size_t configSize = std::min<size_t>((size_t{data[at]} << 8 | data[at + 1]), size - at - 2);
   const int dir = fuzzWorkDirectory();
-  put(dir, "VXM.CFG", data + 3, configSize);
-  put(dir, "WINNERS.VXM", data + 3 + configSize, size - 3 - configSize);
+  put(dir, "VXM.CFG", data + at + 2, configSize);
+  put(dir, "WINNERS.VXM", data + at + 2 + configSize, size - at - 2 - configSize);
 
-  // Taking fields and records from the block in one pass must change nothing.
+  // Taking fields and records from the block in one pass must change nothing,
+  // whatever the output does.
   std::string out;
   std::string outByteByByte;
+  bool capped = false;
   for (bool shortcuts : {true, false}) {
-    std::string& bytesOut = shortcuts ? out : outByteByByte;
+    FailingOutput output = pattern;
     ranker::ProcessSetup setup;
     setup.directoryFd = dir;
     setup.readerShortcuts = shortcuts;
     setup.console.stdoutIsTerminal = display;
-    setup.console.width = 20 + data[0] % 100;
-    setup.console.rows = 2 + data[0] % 30;
-    setup.console.startRow = 1 + data[0] % 40;
-    setup.console.utf8 = (data[0] & 2) != 0;
-    setup.sink = [&bytesOut](std::string_view bytes) {
-      bytesOut.append(bytes);
-      return 0;
-    };
-    FUZZ_CHECK(ranker::runRankerProcess(std::move(setup)) == 0);
+    setup.console.width = 20 + flags % 100;
+    setup.console.rows = 2 + flags % 30;
+    setup.console.startRow = 1 + flags % 40;
+    setup.console.utf8 = (flags & 2) != 0;
+    setup.sink = [&output](std::string_view bytes) { return output.write(bytes); };
+    try {
+      FUZZ_CHECK(ranker::runRankerProcess(std::move(setup)) == 0);
+    } catch (const FailingOutput::OutputCap&) {
+      capped = true;
+    }
+    (shortcuts ? out : outByteByByte) = std::move(output.delivered);
   }
   FUZZ_CHECK(out == outByteByByte);
   if (display) {
+    // No data byte reaches the terminal as a control byte. A failed write may
+    // bring the untrapped-error report, whose own line ends are CR LF.
+    const bool reportPossible = pattern.failure != Failure::none;
     for (char c : out) {
       const auto b = static_cast<unsigned char>(c);
-      FUZZ_CHECK(b >= 0x20 || b == 0x1B || b == '\n' || b == '\a');
+      FUZZ_CHECK(b >= 0x20 || b == 0x1B || b == '\n' || b == '\a' || (reportPossible && b == '\r'));
     }
     return 0;
   }
+  if (capped) return 0;
+  if (pattern.failure == Failure::eioOnce) {
+    // A device failure is taken by a route (or, striking a route's message,
+    // reported): either way the run's last words reach the output.
+    FUZZ_CHECK(endsWith(out, "\r\n"));
+  }
+  if (pattern.failure != Failure::none) return 0;
   static const std::string header =
       "Vexmoor v1.6a Ranking Program\r\nBy Maelgrin\r\n\r\nPlayer name       Points Rank\r\n"
       "~~~~~~~~~~~~~~~~~ ~~~~~~ ~~~~~~~~~~~~~~~~~~~~~~~\r\n";

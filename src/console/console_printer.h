@@ -86,8 +86,12 @@ void discardOutput(ConsolePrinter& printer);
 // --- inline: what a report row does on redirected output ----------------------
 
 // The pending bytes are handed to the sink after an item once they reach this:
-// large enough to make writes cheap, small enough to keep memory flat.
-inline constexpr size_t kFlushThreshold = size_t{1} << 18;
+// large enough to make writes cheap, small enough to keep memory flat. The
+// fuzzing build lowers it, so that small inputs make many writes.
+#ifndef RANKER_FLUSH_THRESHOLD
+#define RANKER_FLUSH_THRESHOLD (size_t{1} << 18)
+#endif
+inline constexpr size_t kFlushThreshold = RANKER_FLUSH_THRESHOLD;
 
 void printItemInGeneral(ConsolePrinter& printer, std::string_view text);
 void moveToColumnInGeneral(ConsolePrinter& printer, std::int16_t n);

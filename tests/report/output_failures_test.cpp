@@ -102,6 +102,18 @@ TEST(OutputFailures, TerminalGoneDuringTheHandlerEndsTheRun) {
   }
 }
 
+// Found by fuzzing the failure paths: the route's own message fails on the
+// display. That is an error inside a handler, so the untrapped-error report
+// follows, straight to the terminal with its own CR LF line ends.
+TEST(OutputFailures, DeviceFailureOfTheConfigMessageOnTheDisplayGivesTheUntrappedReport) {
+  TempDir dir;
+  ScriptedSink out([](int call) { return call == 1; });
+  EXPECT_EQ(runWith(dir, out, true), 0);
+  EXPECT_EQ(out.delivered.find("VXM.CFG Not Found"), std::string::npos);
+  EXPECT_NE(out.delivered.find("\r\nDevice I/O error in line No line number in module RANKER   at address "),
+            std::string::npos);
+}
+
 TEST(OutputFailures, DeviceFailureForEverOnRedirectedOutputEndsTheRun) {
   TempDir dir;
   dir.write("VXM.CFG", configWith("10"));
