@@ -110,7 +110,8 @@ TEST(OutputFailures, DeviceFailureOfTheConfigMessageOnTheDisplayGivesTheUntrappe
   ScriptedSink out([](int call) { return call == 1; });
   EXPECT_EQ(runWith(dir, out, true), 0);
   EXPECT_EQ(out.delivered.find("VXM.CFG Not Found"), std::string::npos);
-  EXPECT_NE(out.delivered.find("\r\nDevice I/O error in line No line number in module RANKER   at address "),
+  EXPECT_EQ(out.delivered.substr(0, 2), "\r\n");
+  EXPECT_NE(out.delivered.find("Device I/O error in line No line number in module RANKER   at address "),
             std::string::npos);
 }
 
