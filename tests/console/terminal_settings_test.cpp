@@ -6,7 +6,6 @@
 #include <chrono>
 #include <csignal>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
@@ -20,13 +19,8 @@ namespace {
 TEST(TerminalSettings, InterruptDuringTheCursorQueryRestoresEchoAndLineMode) {
   TempDir dir;
   int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  const pid_t pid = startOnTerminal(dir.path(), master);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    ::execl(RANKER_BINARY, "ranker", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   // Wait for the query, then interrupt while the answer is awaited.
   std::string seen;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -182,14 +181,9 @@ TEST(FaultRuns, TerminalClosedMidRunEndsWithinSeconds) {
   const std::string fifo = dir.file("WINNERS.VXM");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  // As under nohup: the run goes on without its terminal.
+  const pid_t pid = startOnTerminal(dir.path(), master, {}, [] { std::signal(SIGHUP, SIG_IGN); });
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    std::signal(SIGHUP, SIG_IGN);  // as under nohup: the run goes on without its terminal
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    ::execl(RANKER_BINARY, "ranker", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   // The run opens the FIFO once its cursor query is over; then its first
   // record arrives and the terminal goes away before the rest.
   const int writer = ::open(fifo.c_str(), O_WRONLY);

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,13 +115,8 @@ TEST(CommandLineBinary, OtherCommandLinesPrintTheReport) {
 TEST(CommandLineBinary, HelpOnATerminalLeavesTheScreenAlone) {
   TempDir dir;
   int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  const pid_t pid = startOnTerminal(dir.path(), master, {"--help"});
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    ::execl(RANKER_BINARY, "ranker", "--help", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   std::string seen;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <pty.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,13 +53,35 @@ RunResult runBinary(const std::string& dir) {
   return RunResult{r.signal != 0 ? 128 + r.signal : r.exitStatus, r.out};
 }
 
+namespace {
+
+std::vector<char*> commandLine(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>("ranker")};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
+pid_t startOnTerminal(const std::string& dir, int& master, const std::vector<std::string>& arguments,
+                      const std::function<void()>& prepareChild) {
+  std::vector<char*> argv = commandLine(arguments);
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (prepareChild) prepareChild();
+    ::execv(RANKER_BINARY, argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& prepareChild, int timeoutSeconds,
                          const std::string& binary, const std::vector<std::string>& arguments) {
   BinaryResult result;
   const std::string outPath = dir + "/.stdout";
-  std::vector<char*> argv{const_cast<char*>("ranker")};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = commandLine(arguments);
   pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);

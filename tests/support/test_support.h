@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 #include "console/terminal_probe.h"
@@ -59,6 +60,13 @@ struct BinaryResult {
 BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& prepareChild = nullptr,
                          int timeoutSeconds = 120, const std::string& binary = RANKER_BINARY,
                          const std::vector<std::string>& arguments = {});
+
+// Starts the real binary in `dir` on a new pseudo-terminal, which is then its
+// standard input, output and error; `arguments` follow its name, and
+// `prepareChild` runs in the child before it starts. Returns the child's pid
+// (or -1) and sets `master` to the terminal's other end, which the caller closes.
+pid_t startOnTerminal(const std::string& dir, int& master, const std::vector<std::string>& arguments = {},
+                      const std::function<void()>& prepareChild = nullptr);
 
 // "\r\n"-joined lines, each ended: lines({"a", "b"}) == "a\r\nb\r\n".
 std::string crlfLines(std::initializer_list<std::string_view> lines);
