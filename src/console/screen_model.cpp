@@ -41,10 +41,14 @@ void advanceLine(ScreenModel& s) {
   }
 }
 
+// Spaces, at least one, up to the next tab stop: a column 1 more than a
+// multiple of 8. A display of fewer than 8 columns has no such column past
+// column 1, so there the end of a line (column W + 1) is a stop as well.
 void tabToStop(ScreenModel& s) {
+  const bool lineEndIsAStop = s.width < 8;
   do {
     showByte(s, kBlank);
-  } while ((s.column - 1) % 8 != 0);
+  } while ((s.column - 1) % 8 != 0 && !(lineEndIsAStop && s.column == s.width + 1));
 }
 
 }  // namespace

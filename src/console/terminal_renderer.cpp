@@ -74,7 +74,7 @@ void appendGlyph(ByteBuffer& out, std::uint8_t byte, bool utf8) {
   } else if (byte >= 0x20 && byte <= 0x7E) {
     out.push_back(static_cast<char>(byte));
   } else {
-    out.push_back(byte == 0x00 || byte == 0xFF ? ' ' : '?');
+    out.push_back(byte == 0x00 ? ' ' : '?');
   }
 }
 

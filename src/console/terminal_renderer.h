@@ -50,7 +50,7 @@ void finishRenderer(TerminalRenderer& r, int row, int column);
 
 // The bytes that show `byte` as a glyph: UTF-8 of its code page 437 glyph, or,
 // for a terminal that does not expect UTF-8, the byte itself when it is
-// printable ASCII (0x20-0x7E) and '?' otherwise.
+// printable ASCII (0x20-0x7E) and '?' otherwise (a blank cell, 0x00, is a space).
 void appendGlyph(ByteBuffer& out, std::uint8_t byte, bool utf8);
 
 }  // namespace ranker

@@ -82,5 +82,30 @@ TEST(ScreenModel, TabFromAFullLineStartsTheNextLine) {
   EXPECT_EQ(s.column, 9);
 }
 
+// Below 8 columns no line holds a tab stop past column 1: the line's end is one.
+TEST(ScreenModel, TabOnADisplayNarrowerThanEightColumnsStopsAtTheLineEnd) {
+  struct Case {
+    int width;
+    int column;    // where the tab starts
+    int rowAfter;
+    int columnAfter;
+  };
+  for (const Case& c : {Case{5, 2, 1, 6}, Case{5, 5, 1, 6}, Case{5, 6, 2, 6}, Case{1, 1, 1, 2}, Case{1, 2, 2, 2},
+                        Case{7, 1, 1, 8}}) {
+    ScreenModel s;
+    initializeScreen(s, c.width, 5, 1, 1);
+    for (int i = 1; i < c.column; ++i) showByte(s, 'x');
+    displayByte(s, 0x09);
+    EXPECT_EQ(s.row, c.rowAfter) << c.width << " " << c.column;
+    EXPECT_EQ(s.column, c.columnAfter) << c.width << " " << c.column;
+  }
+  // From 8 columns on the stops are where they always were.
+  ScreenModel s;
+  initializeScreen(s, 8, 5, 1, 1);
+  showByte(s, 'x');
+  displayByte(s, 0x09);
+  EXPECT_EQ(s.column, 9);
+}
+
 }  // namespace
 }  // namespace ranker::testing

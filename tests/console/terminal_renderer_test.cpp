@@ -32,8 +32,10 @@ TEST(Cp437Glyphs, EveryByteHasItsOwnGlyph) {
 
 TEST(AppendGlyph, AsciiTerminalsGetAStandInForEverythingElse) {
   ByteBuffer out;
-  for (int b : {0x41, 0x1B, 0x9B, 0xC7, 0x07, 0x00, 0x7F}) appendGlyph(out, static_cast<std::uint8_t>(b), false);
-  EXPECT_EQ(out.view(), "A???? ?");
+  for (int b : {0x41, 0x1B, 0x9B, 0xC7, 0x07, 0x00, 0x7F, 0xFF, 0x20}) {
+    appendGlyph(out, static_cast<std::uint8_t>(b), false);
+  }
+  EXPECT_EQ(out.view(), "A???? ?? ");
 }
 
 // Every byte the terminal receives is a printable character, one of the

@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         paneCase("ControlBytesAndHighBytesShowAsGlyphs", configWith("10"), true,
                  "150,\x1b[2J\x1b[31mRed\x1b]0;title\x07\r\n160,\x9b" "31m\xc7\xe9\xb0\xdb\x01\x7f\r\n"
                  "170,\x1b" "c\x0e\x0f\x1b(0lqk\r\n"),
-        paneCase("WinnersMissing", configWith("10"), false, "")),
+        paneCase("WinnersMissing", configWith("10"), false, ""),
+        paneCase("TabsInNamesOnAFiveColumnDisplay", configWith("10"), true, "150,A\tB\t\tC\r\n9,\tD\r\n", 5, 12)),
     [](const auto& info) { return info.param.name; });
 
 TEST(PaneByHand, FailureMessageBelowEarlierContentWithoutClearing) {
