@@ -18,6 +18,8 @@ namespace ranker {
 namespace {
 
 constexpr int kAnswerDeadlineMs = 250;
+// How long after a key's first byte its other bytes may come.
+constexpr int kRestOfKeyMs = 30;
 
 // While the terminal's settings are changed (the cursor query, the key wait),
 // the settings to give back and the descriptor they belong to, so that a
@@ -82,50 +84,62 @@ bool parseCursorReport(const char* bytes, size_t n, int& row, int& column) {
   return false;
 }
 
+// Whether bytes the user typed wait to be read on terminal `fd`. In line
+// mode only whole lines count; without it, every byte.
+bool inputPending(int fd) {
+  int waiting = 0;
+  return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
+// Sends the cursor query on terminal `fd` (in raw settings) and waits, up to
+// the deadline, for the answer.
+bool queryCursor(int fd, int& row, int& column) {
+  static constexpr char kQuery[] = "\x1b[6n";
+  if (::write(fd, kQuery, sizeof kQuery - 1) != static_cast<ssize_t>(sizeof kQuery - 1)) return false;
+  char answer[256];
+  size_t have = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerDeadlineMs);
+  while (have < sizeof answer) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    const ssize_t got = ::read(fd, answer + have, sizeof answer - have);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return false;
+    have += static_cast<size_t>(got);
+    if (parseCursorReport(answer, have, row, column)) return true;
+    if (have == sizeof answer) {
+      // Keep the tail: an answer may straddle the cut.
+      std::memmove(answer, answer + have - 16, 16);
+      have = 16;
+    }
+  }
+  return false;
+}
+
 bool askCursorPosition(int& row, int& column) {
   const char* name = ttyname(STDOUT_FILENO);
   if (name == nullptr) return false;
   int fd = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  // A job in the background would be stopped for changing the terminal's
-  // settings; it does without the answer.
-  if (tcgetpgrp(fd) != getpgrp()) {
-    ::close(fd);
-    return false;
-  }
   bool found = false;
   termios saved{};
-  if (tcgetattr(fd, &saved) == 0) {
+  // A job in the background would be stopped for changing the terminal's
+  // settings; it does without the answer. So does a run with typed-ahead
+  // input waiting: the answer would come mixed with it, and reading the one
+  // would take the other away from the shell.
+  if (tcgetpgrp(fd) == getpgrp() && !inputPending(fd) && tcgetattr(fd, &saved) == 0) {
     termios raw = saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     if (enterRawSettings(fd, saved, raw)) {
-      static constexpr char kQuery[] = "\x1b[6n";
-      if (::write(fd, kQuery, sizeof kQuery - 1) == static_cast<ssize_t>(sizeof kQuery - 1)) {
-        char answer[256];
-        size_t have = 0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerDeadlineMs);
-        while (!found && have < sizeof answer) {
-          auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-              deadline - std::chrono::steady_clock::now()).count();
-          if (left <= 0) break;
-          pollfd p{fd, POLLIN, 0};
-          int ready = ::poll(&p, 1, static_cast<int>(left));
-          if (ready < 0 && errno == EINTR) continue;
-          if (ready <= 0) break;
-          ssize_t got = ::read(fd, answer + have, sizeof answer - have);
-          if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-          if (got <= 0) break;
-          have += static_cast<size_t>(got);
-          found = parseCursorReport(answer, have, row, column);
-          if (!found && have == sizeof answer) {
-            // Keep the tail: an answer may straddle the cut.
-            std::memmove(answer, answer + have - 16, 16);
-            have = 16;
-          }
-        }
-      }
+      // Out of line mode a line typed but not yet ended is pending too.
+      if (!inputPending(fd)) found = queryCursor(fd, row, column);
       leaveRawSettings(fd, saved);
     }
   }
@@ -206,8 +220,19 @@ void waitForKeyOnTerminal() {
   }
   usleep(200 * 1000);
   tcflush(STDIN_FILENO, TCIFLUSH);
-  char key;
-  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  char key[32];
+  while (::read(STDIN_FILENO, key, 1) < 0 && errno == EINTR) {
+  }
+  // A key that sends several bytes (an arrow, a function key) sends them
+  // together: they are taken with the first, so none is left for the shell.
+  for (;;) {
+    pollfd more{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&more, 1, kRestOfKeyMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (more.revents & POLLIN) == 0) break;
+    const ssize_t got = ::read(STDIN_FILENO, key, sizeof key);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
   }
   if (changed) leaveRawSettings(STDIN_FILENO, saved);
 }

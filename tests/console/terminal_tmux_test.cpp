@@ -227,6 +227,63 @@ TEST(PaneByHand, BackgroundJobDoesNotStopOnTheCursorQuery) {
   EXPECT_TRUE(shown) << "the background run was stopped";
 }
 
+bool paneShows(Tmux& tmux, const std::string& text, int rows) {
+  for (const std::string& row : tmux.capture(rows).rows) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Lines typed while the run starts, whole or not yet ended, are left for
+// whoever reads the terminal next.
+TEST(PaneByHand, TypedAheadInputReachesTheNextReader) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "150,Alice\r\n");
+  const std::string script = dir.file("run.sh");
+  std::ofstream(script) << "cd '" << dir.path() << "'\nsleep 1\n" << RANKER_BINARY << "\ntouch ran\n"
+                        << "head -n 2 > typed\ntouch done\nsleep 60\n";
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(script, 80, 25));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux.tmux("send-keys -t main 'echo one' Enter 'two'");
+  ASSERT_TRUE(Tmux::waitFor(dir.file("ran"), 10));
+  EXPECT_TRUE(paneShows(tmux, "Colonel", 25));
+  tmux.tmux("send-keys -t main Enter");
+  ASSERT_TRUE(Tmux::waitFor(dir.file("done"), 10));
+  EXPECT_EQ(readFile(dir.file("typed")), "echo one\ntwo\n");
+}
+
+// The end-of-run key wait takes a key that sends several bytes whole. The
+// wait comes after an untrapped error: here the route's message fails to
+// be written (fail_writes_preload.cpp), and the error report follows.
+TEST(PaneByHand, KeyWaitTakesAWholeArrowKey) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* key : {"Up", "F1"}) {
+    TempDir dir;
+    dir.write("VXM.CFG", configWith("10"));
+    const std::string script = dir.file("run.sh");
+    std::ofstream(script) << "cd '" << dir.path() << "'\nLD_PRELOAD='" << RANKER_FAIL_WRITES_LIBRARY
+                          << "' RANKER_FAIL_WRITES=1 ASAN_OPTIONS=verify_asan_link_order=0 " << RANKER_BINARY
+                          << "\ntouch ran\nhead -n 1 > left\ntouch done\nsleep 60\n";
+    Tmux tmux;
+    ASSERT_TRUE(tmux.start(script, 80, 25));
+    bool prompted = false;
+    for (int i = 0; i < 200 && !prompted; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      prompted = paneShows(tmux, "Hit any key to return to system", 25);
+    }
+    ASSERT_TRUE(prompted) << key;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // past the pause before the wait
+    tmux.tmux(std::string("send-keys -t main ") + key);
+    ASSERT_TRUE(Tmux::waitFor(dir.file("ran"), 10)) << key;
+    tmux.tmux("send-keys -t main Enter");
+    ASSERT_TRUE(Tmux::waitFor(dir.file("done"), 10)) << key;
+    EXPECT_EQ(readFile(dir.file("left")), "\n") << key;
+  }
+}
+
 TEST(PaneByHand, InterruptDuringALongStarRowGivesTheTerminalBack) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
