@@ -9,7 +9,28 @@
 namespace ranker {
 namespace {
 
+// A byte of a line for a dumb terminal: its glyph, never a control byte.
+void putGlyphLine(ConsolePrinter& p, std::uint8_t byte) {
+  switch (byte) {
+    case 0x0A:
+    case 0x0D:
+      p.pending += "\r\n";
+      p.redirectedPosition = 0;
+      break;
+    case 0x09: {
+      const auto stop = static_cast<std::uint8_t>((p.redirectedPosition / 8 + 1) * 8);
+      p.pending.append(static_cast<size_t>(static_cast<std::uint8_t>(stop - p.redirectedPosition)), ' ');
+      p.redirectedPosition = stop;
+      break;
+    }
+    default:
+      appendGlyph(p.pending, byte, p.glyphsInUtf8);
+      ++p.redirectedPosition;
+  }
+}
+
 void putRedirected(ConsolePrinter& p, std::uint8_t byte) {
+  if (p.glyphLines) return putGlyphLine(p, byte);
   switch (byte) {
     case 0x0A:
     case 0x0D:
@@ -40,6 +61,8 @@ void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
   p.redirectedPosition = 0;
   p.sink = std::move(setup.sink);
   p.outputDiscarded = false;
+  p.glyphLines = setup.outputRedirected && setup.glyphLines;
+  p.glyphsInUtf8 = setup.utf8;
   p.pending.clear();
   p.pending.reserve(kFlushThreshold + 512);
   initializeScreen(p.screen, p.lineWidth, rows, setup.startRow, setup.startColumn);
@@ -57,7 +80,7 @@ int linePosition(const ConsolePrinter& p) {
 void printItemInGeneral(ConsolePrinter& p, std::string_view text) {
   const int room = p.lineWidth - linePosition(p);
   if (static_cast<long>(text.size()) > room && linePosition(p) > 0) putByte(p, 0x0D);
-  if (p.outputRedirected && isPlainText(text)) {
+  if (p.outputRedirected && !p.glyphLines && isPlainText(text)) {
     p.pending.append(text);
     p.redirectedPosition = static_cast<std::uint8_t>(p.redirectedPosition + text.size());
   } else {

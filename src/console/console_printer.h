@@ -28,6 +28,10 @@ struct PrinterSetup {
   int startRow = 1;      // display position at start, from the terminal's cursor
   int startColumn = 1;
   bool utf8 = false;     // the terminal expects UTF-8
+  // With outputRedirected: the lines go to a terminal that takes no control
+  // sequence (a dumb one). Every byte is then shown as its glyph, a tab as
+  // spaces to the next multiple of 8; CR and LF still end the line.
+  bool glyphLines = false;
   OutputSink sink;
 };
 
@@ -40,6 +44,8 @@ struct ConsolePrinter {
   OutputSink sink;
   ByteBuffer pending;  // bytes not yet handed to the sink
   bool outputDiscarded = false;  // see discardOutput
+  bool glyphLines = false;       // see PrinterSetup
+  bool glyphsInUtf8 = false;
 };
 
 void initializePrinter(ConsolePrinter& printer, PrinterSetup setup);
@@ -101,7 +107,7 @@ void moveToColumnInGeneral(ConsolePrinter& printer, std::int16_t n);
 // printItem for a text without layout bytes, which need not be checked.
 RANKER_INLINE void printPlainItem(ConsolePrinter& p, std::string_view text) {
   const bool fits = p.redirectedPosition == 0 || static_cast<long>(text.size()) <= p.lineWidth - p.redirectedPosition;
-  if (!p.outputRedirected || !fits) return printItemInGeneral(p, text);
+  if (!p.outputRedirected || !fits || p.glyphLines) return printItemInGeneral(p, text);
   p.pending.append(text);
   p.redirectedPosition = static_cast<std::uint8_t>(p.redirectedPosition + text.size());
   if (p.pending.size() >= kFlushThreshold) flushOutput(p);

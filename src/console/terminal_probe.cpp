@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <fcntl.h>
@@ -149,12 +150,16 @@ bool askCursorPosition(int& row, int& column) {
 
 constexpr int kRestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+volatile sig_atomic_t gSendsSequences = 1;
+
 extern "C" void restoreTerminalAndReraise(int signalNumber) {
   // Save the cursor, drop the scroll region (which homes the cursor on some
   // terminals), restore the cursor.
   static constexpr char kRestore[] = "\x1b" "7" "\x1b[r" "\x1b" "8";
-  ssize_t ignored = ::write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
-  (void)ignored;
+  if (gSendsSequences) {
+    ssize_t ignored = ::write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+    (void)ignored;
+  }
   const int changed = gChangedTerminal;
   if (changed >= 0) tcsetattr(changed, TCSANOW, &gSavedSettings);
   std::signal(signalNumber, SIG_DFL);
@@ -163,7 +168,8 @@ extern "C" void restoreTerminalAndReraise(int signalNumber) {
 
 }  // namespace
 
-void installTerminalRestore() {
+void installTerminalRestore(bool sequences) {
+  gSendsSequences = sequences ? 1 : 0;
   for (int signalNumber : kRestoredSignals) {
     struct sigaction action {};
     struct sigaction previous {};
@@ -184,17 +190,26 @@ void removeTerminalRestore() {
   }
 }
 
+bool terminalIsDumb() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
+
 TerminalFacts probeTerminal() {
   TerminalFacts facts;
   facts.stdoutIsTerminal = isatty(STDOUT_FILENO) == 1;
   facts.stdinIsTerminal = isatty(STDIN_FILENO) == 1;
   if (!facts.stdoutIsTerminal) return facts;
+  facts.utf8 = localeIsUtf8();
+  if (terminalIsDumb()) {
+    facts.dumb = true;
+    return facts;
+  }
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     facts.width = std::clamp<int>(size.ws_col, 1, 255);
     facts.rows = std::clamp<int>(size.ws_row, 2, 255);
   }
-  facts.utf8 = localeIsUtf8();
   facts.startRow = facts.rows - 1;
   facts.startColumn = 1;
   int row = 0;

@@ -12,9 +12,16 @@ struct TerminalFacts {
   int startRow = 24;
   int startColumn = 1;
   bool utf8 = false;  // the locale's character set is UTF-8
+  // TERM is "dumb": a terminal that takes no control sequence at all. It
+  // gets the layout of redirected output, every byte as its glyph.
+  bool dumb = false;
 };
 
-// Asks the terminal on standard output for its size and cursor position.
+// Whether TERM names the dumb terminal, which takes no control sequence.
+bool terminalIsDumb();
+
+// Asks the terminal on standard output for its size and cursor position
+// (a dumb terminal is not asked: 80 columns).
 // A terminal that does not answer within a short deadline counts as column 1
 // of row R-1, the window's bottom row: output then scrolls in below whatever
 // the screen shows and never overwrites it.
@@ -25,7 +32,8 @@ TerminalFacts probeTerminal();
 // process (the interrupt key, a hang-up), these handlers give the terminal its
 // whole screen and its settings back, the cursor where it stood, and then let
 // the signal take its default course. Only async-signal-safe calls are made.
-void installTerminalRestore();
+// `sequences`: whether the terminal takes control sequences (not a dumb one).
+void installTerminalRestore(bool sequences);
 void removeTerminalRestore();
 
 // For the end-of-run prompt: pauses briefly, discards the keys typed so far,

@@ -41,7 +41,7 @@ void showEndOfRunPrompt(RunContext& rt) {
     rt.errors.terminationSteps.erase(rt.errors.terminationSteps.begin());
     step();
   }
-  if (rt.errors.currentErrorCode != 0 && rt.console.stdinIsConsole && !rt.printer.outputRedirected) {
+  if (rt.errors.currentErrorCode != 0 && rt.console.stdinIsConsole && rt.console.stdoutIsConsole) {
     showEndOfRunPrompt(rt);
   }
   finishPrinter(rt.printer);

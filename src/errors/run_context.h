@@ -34,6 +34,7 @@ struct ErrorState {
 // The console as the end of the run needs it.
 struct ConsoleInput {
   bool stdinIsConsole = false;
+  bool stdoutIsConsole = false;  // a terminal, a dumb one too
   // Pauses briefly, discards the keys typed so far, waits for one key read
   // without echo and restores the terminal settings.
   std::function<void()> waitForKey;

@@ -40,8 +40,10 @@ void startUp(ProcessSetup& setup, Program& program) {
   // 4. The console printer and the console facts.
   const TerminalFacts facts = setup.probeConsole ? setup.probeConsole() : setup.console;
   PrinterSetup printer;
-  printer.outputRedirected = !facts.stdoutIsTerminal;
-  printer.width = facts.stdoutIsTerminal ? facts.width : 80;
+  // A dumb terminal gets the lines of redirected output, shown as glyphs.
+  printer.outputRedirected = !facts.stdoutIsTerminal || facts.dumb;
+  printer.glyphLines = facts.stdoutIsTerminal && facts.dumb;
+  printer.width = facts.stdoutIsTerminal && !facts.dumb ? facts.width : 80;
   printer.rows = facts.rows;
   printer.startRow = facts.startRow;
   printer.startColumn = facts.startColumn;
@@ -49,6 +51,7 @@ void startUp(ProcessSetup& setup, Program& program) {
   printer.sink = std::move(setup.sink);
   initializePrinter(program.rt.printer, std::move(printer));
   program.rt.console.stdinIsConsole = facts.stdinIsTerminal;
+  program.rt.console.stdoutIsConsole = facts.stdoutIsTerminal;
   program.rt.console.waitForKey = std::move(setup.waitForKey);
   // 5. The program variables start empty and zero (ProgramVariables).
 }
@@ -101,7 +104,7 @@ int runOnConsole(std::span<const char* const> arguments) {
   setup.takeOverPlatform = [] {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    if (isatty(STDOUT_FILENO) == 1) installTerminalRestore();
+    if (isatty(STDOUT_FILENO) == 1) installTerminalRestore(!terminalIsDumb());
   };
   setup.releasePlatform = [] {
     std::signal(SIGPIPE, SIG_DFL);

@@ -215,7 +215,10 @@ std::uint32_t takeUsualRecords(Program& p, std::uint32_t record) {
   ProgramVariables& v = p.vars;
   const auto& slot = p.reader.channels[1];
   if (!p.reader.shortcuts || !slot || slot->endReached) return record;
-  if (!printer.outputRedirected || printer.lineWidth != kLineWidth || printer.redirectedPosition != 0) return record;
+  if (!printer.outputRedirected || printer.glyphLines || printer.lineWidth != kLineWidth ||
+      printer.redirectedPosition != 0) {
+    return record;
+  }
   // Ranks in integers: a whole number of points per rank from 1 to 2^24.
   if (!(v.pointsPerRank >= 1.0f && v.pointsPerRank < 16777216.0f) || v.pointsPerRank != std::floor(v.pointsPerRank)) {
     return record;

@@ -284,6 +284,27 @@ TEST(PaneByHand, KeyWaitTakesAWholeArrowKey) {
   }
 }
 
+// TERM=dumb: the report's lines below what the pane showed, nothing cleared.
+TEST(PaneByHand, DumbTerminalGetsPlainLines) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "150,Alice\r\n");
+  const std::string script = dir.file("run.sh");
+  std::ofstream(script) << "echo before\ncd '" << dir.path() << "'\nTERM=dumb " << RANKER_BINARY
+                        << "\ntouch done\nsleep 60\n";
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(script, 80, 25));
+  ASSERT_TRUE(Tmux::waitFor(dir.file("done"), 10));
+  const PaneResult shown = tmux.capture(25);
+  const std::vector<std::string> expected = {"before", "Vexmoor v1.6a Ranking Program", "By Maelgrin", "",
+                                             "Player name       Points Rank",
+                                             "~~~~~~~~~~~~~~~~~ ~~~~~~ ~~~~~~~~~~~~~~~~~~~~~~~",
+                                             "Alice             150    Colonel", ""};
+  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(shown.rows[r], expected[r]) << "row " << r + 1;
+  EXPECT_EQ(shown.cursorRow, 8);
+}
+
 TEST(PaneByHand, InterruptDuringALongStarRowGivesTheTerminalBack) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;

@@ -40,6 +40,7 @@ struct Harness {
     };
     initializePrinter(rt->printer, std::move(setup));
     rt->console.stdinIsConsole = stdinConsole;
+    rt->console.stdoutIsConsole = display;
     rt->console.waitForKey = [this] { events.push_back("key"); };
     rt->console.releasePlatform = [this] { events.push_back("release"); };
     addTerminationStep(*rt, [this] { events.push_back("close"); });

@@ -1,0 +1,136 @@
+// A dumb terminal (TERM=dumb) takes no control sequence: it gets the lines
+// of redirected output, with every byte shown as its glyph.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "console/console_printer.h"
+#include "console/terminal_renderer.h"
+#include "report/run_cases.h"
+#include "support/printer_fixture.h"
+#include "support/test_support.h"
+
+namespace ranker::testing {
+namespace {
+
+std::unique_ptr<PrinterFixture> glyphLines(bool utf8) {
+  PrinterSetup setup;
+  setup.outputRedirected = true;
+  setup.glyphLines = true;
+  setup.utf8 = utf8;
+  return PrinterFixture::make(std::move(setup));
+}
+
+std::string glyphs(std::string_view bytes, bool utf8) {
+  ByteBuffer out;
+  for (char c : bytes) appendGlyph(out, static_cast<std::uint8_t>(c), utf8);
+  return std::string(out.view());
+}
+
+TEST(GlyphLines, ControlBytesShowAsGlyphsAndKeepTheRedirectedLayout) {
+  for (bool utf8 : {true, false}) {
+    auto f = glyphLines(utf8);
+    printItem(f->p(), "A\x1b[31m\tB\x07\x0b\x0c\x9b\xff");
+    moveToColumn(f->p(), 18);
+    printLine(f->p(), "x");
+    // The tab stands for spaces to column 9; the move counts every glyph as one column.
+    const std::string name = glyphs("A\x1b[31m", utf8) + "  B" + glyphs("\x07\x0b\x0c\x9b\xff", utf8);
+    EXPECT_EQ(f->bytes(), name + std::string(3, ' ') + "x\r\n") << utf8;
+  }
+}
+
+TEST(GlyphLines, LineEndsAreCrLfAndLongLinesDoNotWrap) {
+  auto f = glyphLines(true);
+  printItem(f->p(), std::string(100, 'N'));
+  printItem(f->p(), "a\rb\nc");
+  moveToColumn(f->p(), 18);
+  printLine(f->p(), "");
+  clearScreen(f->p());
+  EXPECT_EQ(f->bytes(), std::string(100, 'N') + "\r\na\r\nb\r\nc" + std::string(16, ' ') + "\r\n");
+}
+
+// Every byte that reaches the terminal is printable, or a CR LF line end.
+void expectOnlyLines(const std::string& out) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (b == '\r') {
+      ASSERT_LT(i + 1, out.size());
+      EXPECT_EQ(out[i + 1], '\n');
+      ++i;
+      continue;
+    }
+    EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << int{b} << " at " << i;
+  }
+}
+
+bool isPlainAscii(const std::string& bytes) {
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\r' && b != '\n') || b >= 0x7F) return false;
+  }
+  return true;
+}
+
+// The whole-run cases on a dumb terminal: the lines of redirected output,
+// byte for byte wherever a name holds only printable ASCII.
+TEST(DumbTerminal, WholeRunsPrintTheLinesOfRedirectedOutput) {
+  int compared = 0;
+  for (const RunCase& c : runCases()) {
+    TempDir dir;
+    if (c.hasConfig) dir.write("VXM.CFG", c.config);
+    if (c.hasWinners) dir.write("WINNERS.VXM", c.winners);
+    TerminalFacts dumb;
+    dumb.stdoutIsTerminal = true;
+    dumb.dumb = true;
+    dumb.width = 40;  // not used: a dumb terminal's lines are 80 wide
+    dumb.utf8 = true;
+    const RunResult r = runInProcess(dir, dumb);
+    EXPECT_EQ(r.status, 0) << c.name;
+    expectOnlyLines(r.out);
+    if (isPlainAscii(c.expected)) {
+      EXPECT_EQ(r.out, c.expected) << c.name;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 10);
+}
+
+// The real binary with TERM=dumb on a terminal: no control sequence, no
+// cursor query, no bell byte; the report's lines.
+TEST(DumbTerminalBinary, WritesNoControlSequence) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "150,Alice\r\n160,Bell\x07Ring\x1b[2J\r\n");
+  int master = -1;
+  const pid_t pid = startOnTerminal(dir.path(), master, {}, [] {
+    ::setenv("TERM", "dumb", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+  });
+  ASSERT_GE(pid, 0);
+  std::string seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buffer[512];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(seen.find('\x1b'), std::string::npos);
+  EXPECT_EQ(seen.find('\a'), std::string::npos);
+  EXPECT_NE(seen.find("Alice             150    Colonel"), std::string::npos);
+  EXPECT_NE(seen.find("Bell\u2022Ring\u2190[2J     160    Brigadier General *"), std::string::npos) << seen;
+}
+
+}  // namespace
+}  // namespace ranker::testing
