@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <utility>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -400,6 +401,10 @@ bool atEndOfFile(FieldReader& reader, int channel) {
   return false;
 }
 
+InputChannel::~InputChannel() {
+  if (fileHandle >= 0) ::close(fileHandle);
+}
+
 void closeAll(FieldReader& reader) {
   reader.currentChannel = 0;
   bool failed = false;
@@ -407,7 +412,7 @@ void closeAll(FieldReader& reader) {
   for (auto& slot : reader.channels) {
     if (!slot) continue;
     // The channel is released whatever the close says.
-    if (::close(slot->fileHandle) != 0 && errno != EINTR && !failed) {
+    if (::close(std::exchange(slot->fileHandle, -1)) != 0 && errno != EINTR && !failed) {
       failed = true;
       failure = errno;
     }

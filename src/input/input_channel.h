@@ -11,7 +11,14 @@ namespace ranker {
 inline constexpr std::uint16_t kReadBlockSize = 512;
 
 struct InputChannel {
-  int fileHandle = -1;
+  InputChannel() = default;
+  // A channel dropped without closeAll (a run left by an exception that is
+  // not a run error) still gives its file back.
+  ~InputChannel();
+  InputChannel(const InputChannel&) = delete;
+  InputChannel& operator=(const InputChannel&) = delete;
+
+  int fileHandle = -1;  // -1 once closed
   // Usually the block last read. After readBlockAhead, the bytes that were
   // left of one block followed by the next block: never more than two blocks.
   std::array<std::uint8_t, 2 * kReadBlockSize> readBuffer{};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,32 @@ TEST(OutputFailures, DeviceFailureOfTheConfigMessageOnTheDisplayGivesTheUntrappe
   EXPECT_EQ(out.delivered.substr(0, 2), "\r\n");
   EXPECT_NE(out.delivered.find("Device I/O error in line No line number in module RANKER   at address "),
             std::string::npos);
+}
+
+size_t openDescriptors() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Found by fuzzing: a run left by an exception of the caller's own (the
+// fuzz target's output cap, thrown by its sink) kept the winners file open.
+TEST(OutputFailures, ARunLeftByTheCallersExceptionClosesItsFiles) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", manyRecords(30000));
+  const size_t before = openDescriptors();
+  for (int i = 0; i < 3; ++i) {
+    ScriptedSink out([](int) { return false; });
+    ProcessSetup setup;
+    setup.directoryFd = dir.fd();
+    setup.sink = [&out](std::string_view) -> int {
+      if (out.calls++ == 1) throw EndlessWriting{};
+      return 0;
+    };
+    EXPECT_THROW(runRankerProcess(std::move(setup)), EndlessWriting);
+  }
+  EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST(OutputFailures, DeviceFailureForEverOnRedirectedOutputEndsTheRun) {
