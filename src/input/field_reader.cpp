@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "errors/error_routes.h"
+#include "run/error_routes.h"
 #include "errors/run_error.h"
 #include "input/delimiter_scan.h"
 #include "input/open_failure.h"

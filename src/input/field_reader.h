@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/run_context.h"
+#include "run/run_context.h"
 #include "input/file_identity.h"
 #include "input/input_channel.h"
 

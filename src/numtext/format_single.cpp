@@ -120,12 +120,13 @@ std::string formatSingle(float value) {
   return std::string(text, writeSingle(value, text));
 }
 
-void printNumberItem(ConsolePrinter& printer, float value) {
-  TextBuffer text;
-  char* end = writeSingle(value, text);
+NumberItemText numberItemText(float value) {
+  NumberItemText item;
+  static_assert(sizeof item.bytes >= sizeof(TextBuffer) + 1);  // the text and its space
+  char* end = writeSingle(value, item.bytes);
   *end++ = ' ';
-  // Signs, digits, the point, "E+", "1.#INF": never a layout byte.
-  printPlainItem(printer, std::string_view(text, static_cast<size_t>(end - text)));
+  item.size = static_cast<size_t>(end - item.bytes);
+  return item;
 }
 
 }  // namespace ranker

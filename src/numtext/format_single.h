@@ -9,9 +9,9 @@
 //   infinity -> " 1.#INF"   the default NaN -> "-1.#IND"   other NaNs -> " 1.#NAN"
 #pragma once
 
+#include <cstddef>
 #include <string>
-
-#include "console/console_printer.h"
+#include <string_view>
 
 namespace ranker {
 
@@ -20,8 +20,13 @@ namespace ranker {
 // digit alone (5 or more rounds up).
 std::string formatSingle(float value);
 
-// Prints formatSingle(value) followed by one space as one item, so that the
-// fit rule never splits a number across lines.
-void printNumberItem(ConsolePrinter& printer, float value);
+// The text of a number item: formatSingle(value) followed by one space,
+// 3 to 14 bytes, none of them a layout byte. 150 -> " 150 ".
+struct NumberItemText {
+  char bytes[16];
+  std::size_t size = 0;
+  std::string_view view() const { return {bytes, size}; }
+};
+NumberItemText numberItemText(float value);
 
 }  // namespace ranker

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "errors/error_routes.h"
+#include "run/error_routes.h"
 #include "numtext/number_scanner.h"
 #include "report/record_lane.h"
 #include "report/report_rows.h"

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "errors/run_context.h"
+#include "run/run_context.h"
 #include "input/file_identity.h"
 #include "input/field_reader.h"
 #include "report/program_variables.h"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
-#include "errors/error_routes.h"
+#include "run/error_routes.h"
 #include "errors/memory_reserve.h"
 #include "report/driver.h"
 

@@ -48,6 +48,11 @@ void printStarRow(ProgramVariables& v, ConsolePrinter& printer) {
 
 }  // namespace
 
+void printNumberItem(ConsolePrinter& printer, float value) {
+  // Signs, digits, the point, "E+", "1.#INF": never a layout byte.
+  printPlainItem(printer, numberItemText(value).view());
+}
+
 void printHeaderBlock(ConsolePrinter& printer) {
   for (std::string_view line : kHeaderBlock) printLine(printer, line);
 }

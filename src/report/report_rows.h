@@ -11,6 +11,10 @@
 
 namespace ranker {
 
+// Prints formatSingle(value) followed by one space as one item, so that the
+// fit rule never splits a number across lines.
+void printNumberItem(ConsolePrinter& printer, float value);
+
 // The five header lines.
 void printHeaderBlock(ConsolePrinter& printer);
 

@@ -1,4 +1,4 @@
-#include "errors/error_routes.h"
+#include "run/error_routes.h"
 
 #include <new>
 #include <stdexcept>

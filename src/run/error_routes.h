@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "errors/run_context.h"
+#include "run/run_context.h"
 #include "errors/run_error.h"
 
 namespace ranker {

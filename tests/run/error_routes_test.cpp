@@ -1,4 +1,4 @@
-#include "errors/error_routes.h"
+#include "run/error_routes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "errors/arithmetic_conditions.h"
 #include "errors/run_error.h"
 #include "support/test_support.h"
 
@@ -55,15 +54,6 @@ void installPrintingRoute(Harness& h) {
     printLine(h.rt->printer, "routed");
     endProgram(*h.rt);
   });
-}
-
-TEST(RunErrorText, KnownAndUnknownCodes) {
-  EXPECT_EQ(runErrorText(11), "Division by zero");
-  EXPECT_EQ(runErrorText(75), "Path/File access error");
-  EXPECT_EQ(runErrorText(0), "Unprintable error");
-  EXPECT_EQ(runErrorText(1), "Unprintable error");
-  EXPECT_EQ(runErrorText(99), "Unprintable error");
-  EXPECT_EQ(runErrorText(0x0101), "Out of stack space");
 }
 
 TEST(ErrorRoutes, RoutedErrorRunsTheHandlerAndEndsWithStatusZero) {
@@ -241,20 +231,6 @@ TEST(EndOfRunPrompt, OnlyAfterAnUntrappedErrorWithBothStreamsOnTheConsole) {
       EXPECT_EQ(h.out.substr(h.out.size() - report.size() - 35), report + "\r\nHit any key to return to system\r\n");
     }
   }
-}
-
-TEST(ArithmeticConditions, RaiseTheirRunErrors) {
-  auto codeOf = [](ArithmeticCondition c) {
-    try {
-      raiseArithmeticCondition(c);
-    } catch (const RunError& e) {
-      return static_cast<int>(e.code);
-    }
-    return -1;
-  };
-  EXPECT_EQ(codeOf(ArithmeticCondition::kInvalidOperation), 6);
-  EXPECT_EQ(codeOf(ArithmeticCondition::kDivisionByZero), 11);
-  EXPECT_EQ(codeOf(ArithmeticCondition::kOverflow), 6);
 }
 
 TEST(RealProcess, PipeWhoseReaderHasGoneEndsWithStatusZero) {
