@@ -14,6 +14,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ranker {
 namespace {
@@ -56,8 +57,15 @@ bool localeIsUtf8() {
   return utf8;
 }
 
-// Parses ESC [ row ; col R out of `bytes`, skipping whatever stands before it.
-bool parseCursorReport(const char* bytes, size_t n, int& row, int& column) {
+// A cursor query whose answer had not come by the deadline: its terminal,
+// kept without echo and line editing until the run ends, so that a late
+// answer neither shows on the screen nor becomes part of a line the shell
+// reads. -1: none.
+int gOutstandingQuery = -1;
+
+// Finds ESC [ row ; col R in `bytes`, skipping whatever stands before it;
+// [first, last) is where it stands.
+bool findCursorReport(const char* bytes, size_t n, int& row, int& column, size_t& first, size_t& last) {
   for (size_t start = 0; start + 1 < n; ++start) {
     if (bytes[start] != '\x1b' || bytes[start + 1] != '[') continue;
     int values[2] = {0, 0};
@@ -79,6 +87,8 @@ bool parseCursorReport(const char* bytes, size_t n, int& row, int& column) {
     if (i < n && bytes[i] == 'R' && index == 1 && digits) {
       row = values[0];
       column = values[1];
+      first = start;
+      last = i + 1;
       return true;
     }
   }
@@ -92,34 +102,41 @@ bool inputPending(int fd) {
   return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
+enum class QueryOutcome { answered, late, failed };
+
 // Sends the cursor query on terminal `fd` (in raw settings) and waits, up to
 // the deadline, for the answer.
-bool queryCursor(int fd, int& row, int& column) {
+QueryOutcome queryCursor(int fd, int& row, int& column) {
   static constexpr char kQuery[] = "\x1b[6n";
-  if (::write(fd, kQuery, sizeof kQuery - 1) != static_cast<ssize_t>(sizeof kQuery - 1)) return false;
+  if (::write(fd, kQuery, sizeof kQuery - 1) != static_cast<ssize_t>(sizeof kQuery - 1)) {
+    return QueryOutcome::failed;
+  }
   char answer[256];
   size_t have = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerDeadlineMs);
   while (have < sizeof answer) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return false;
+    if (left <= 0) return have == 0 ? QueryOutcome::late : QueryOutcome::failed;
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
+    if (ready == 0) return have == 0 ? QueryOutcome::late : QueryOutcome::failed;
+    if (ready < 0) return QueryOutcome::failed;
     const ssize_t got = ::read(fd, answer + have, sizeof answer - have);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) return false;
+    if (got <= 0) return QueryOutcome::failed;
     have += static_cast<size_t>(got);
-    if (parseCursorReport(answer, have, row, column)) return true;
+    size_t first = 0;
+    size_t last = 0;
+    if (findCursorReport(answer, have, row, column, first, last)) return QueryOutcome::answered;
     if (have == sizeof answer) {
       // Keep the tail: an answer may straddle the cut.
       std::memmove(answer, answer + have - 16, 16);
       have = 16;
     }
   }
-  return false;
+  return QueryOutcome::failed;
 }
 
 bool askCursorPosition(int& row, int& column) {
@@ -140,7 +157,12 @@ bool askCursorPosition(int& row, int& column) {
     raw.c_cc[VTIME] = 0;
     if (enterRawSettings(fd, saved, raw)) {
       // Out of line mode a line typed but not yet ended is pending too.
-      if (!inputPending(fd)) found = queryCursor(fd, row, column);
+      const QueryOutcome outcome = inputPending(fd) ? QueryOutcome::failed : queryCursor(fd, row, column);
+      if (outcome == QueryOutcome::late) {
+        gOutstandingQuery = fd;  // settled by settleCursorQuery
+        return false;
+      }
+      found = outcome == QueryOutcome::answered;
       leaveRawSettings(fd, saved);
     }
   }
@@ -190,6 +212,33 @@ void removeTerminalRestore() {
   }
 }
 
+void settleCursorQuery() {
+  const int fd = std::exchange(gOutstandingQuery, -1);
+  if (fd < 0) return;
+  // Whatever came meanwhile: the late answer, and keys typed during the run.
+  // The answer is dropped, the keys are given back to the terminal's input
+  // as they came (where the system lets a program do that).
+  int waiting = 0;
+  if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) {
+    char bytes[256];
+    const ssize_t got = ::read(fd, bytes, std::min<size_t>(static_cast<size_t>(waiting), sizeof bytes));
+    if (got > 0) {
+      size_t n = static_cast<size_t>(got);
+      int row = 0;
+      int column = 0;
+      size_t first = 0;
+      size_t last = 0;
+      if (findCursorReport(bytes, n, row, column, first, last)) {
+        std::memmove(bytes + first, bytes + last, n - last);
+        n -= last - first;
+      }
+      for (size_t i = 0; i < n; ++i) ::ioctl(fd, TIOCSTI, bytes + i);
+    }
+  }
+  leaveRawSettings(fd, gSavedSettings);
+  ::close(fd);
+}
+
 bool terminalIsDumb() {
   const char* term = std::getenv("TERM");
   return term != nullptr && std::strcmp(term, "dumb") == 0;
@@ -222,6 +271,7 @@ TerminalFacts probeTerminal() {
 }
 
 void waitForKeyOnTerminal() {
+  settleCursorQuery();
   // In the background, reading the terminal would stop the job: no wait.
   if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
   termios saved{};

@@ -36,6 +36,13 @@ TerminalFacts probeTerminal();
 void installTerminalRestore(bool sequences);
 void removeTerminalRestore();
 
+// A cursor query that had no answer by its deadline leaves the terminal
+// without echo and line editing, so that a late answer shows nowhere. This
+// gives the terminal its settings back, dropping the answer if it has come
+// and leaving everything else the terminal received for the next reader.
+// Call it before the run ends; does nothing when no answer is outstanding.
+void settleCursorQuery();
+
 // For the end-of-run prompt: pauses briefly, discards the keys typed so far,
 // reads one key from standard input without echo and restores the settings.
 void waitForKeyOnTerminal();

@@ -107,6 +107,7 @@ int runOnConsole(std::span<const char* const> arguments) {
     if (isatty(STDOUT_FILENO) == 1) installTerminalRestore(!terminalIsDumb());
   };
   setup.releasePlatform = [] {
+    settleCursorQuery();
     std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGXFSZ, SIG_DFL);
     removeTerminalRestore();
