@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-namespace ranker {
+#include "numtext/uint128.h"
 
-__extension__ typedef unsigned __int128 Uint128;
+namespace ranker {
 
 // value = (negative ? -1 : 1) * significand * 2^exponent. The significand has
 // bit 63 set, or is 0 for a zero (which keeps its sign).
