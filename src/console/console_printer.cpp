@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/terminal_probe.h"
 #include "errors/device_failure.h"
 #include "errors/run_error.h"
 
@@ -117,8 +118,18 @@ void noteExternalLineEnd(ConsolePrinter& p) { noteDisplayLineEnd(p.screen); }
 
 namespace {
 
+// A terminal whose screen was lost after drawing began (resized, or the run
+// was stopped) is set up again and shown the whole model; what was gathered
+// for it since the last write is part of that.
+void redrawIfScreenLost(ConsolePrinter& p) {
+  if (p.outputRedirected || !p.renderer.started || !takeTerminalScreenLost()) return;
+  p.pending.clear();
+  redrawScreen(p.screen);
+}
+
 // Hands the pending bytes to the sink and returns its result.
 int handOver(ConsolePrinter& p) {
+  redrawIfScreenLost(p);
   if (!p.outputRedirected) renderCursor(p.renderer, p.screen.row, p.screen.column);
   if (p.pending.empty()) return 0;
   const int err = p.sink && !p.outputDiscarded ? p.sink(p.pending.view()) : 0;
@@ -148,6 +159,7 @@ void discardOutput(ConsolePrinter& p) {
 }
 
 void finishPrinter(ConsolePrinter& p) {
+  redrawIfScreenLost(p);
   if (!p.outputRedirected) finishRenderer(p.renderer, p.screen.row, p.screen.column);
   handOver(p);
 }

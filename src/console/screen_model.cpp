@@ -53,6 +53,20 @@ void tabToStop(ScreenModel& s) {
 
 }  // namespace
 
+void redrawScreen(ScreenModel& s) {
+  if (!s.renderer) return;
+  TerminalRenderer& r = *s.renderer;
+  restartRenderer(r);
+  renderClear(r);
+  for (int row = 1; row <= s.rows; ++row) {
+    for (int column = 1; column <= s.width; ++column) {
+      const std::uint8_t cell = s.cells[static_cast<size_t>(row - 1) * static_cast<size_t>(s.width) +
+                                        static_cast<size_t>(column - 1)];
+      if (cell != kBlank) renderGlyph(r, row, column, cell);
+    }
+  }
+}
+
 void initializeScreen(ScreenModel& s, int width, int rows, int startRow, int startColumn) {
   s.width = width;
   s.rows = rows;

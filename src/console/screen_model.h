@@ -25,6 +25,10 @@ struct ScreenModel {
 // of the window pending. REQUIRES: 1 <= width <= 255, 2 <= rows <= 255.
 void initializeScreen(ScreenModel& screen, int width, int rows, int startRow, int startColumn);
 
+// Has the renderer set the terminal up again and draw the whole model on it,
+// for a terminal whose screen no longer shows what was drawn.
+void redrawScreen(ScreenModel& screen);
+
 // Shows one byte as a glyph at the position, first starting a new line when the line is full.
 void showByte(ScreenModel& screen, std::uint8_t byte);
 // Column 1 of the next row, scrolling the window when on its bottom row.

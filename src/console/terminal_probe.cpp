@@ -27,11 +27,17 @@ constexpr int kRestOfKeyMs = 30;
 // the settings to give back and the descriptor they belong to, so that a
 // signal handler can restore them.
 termios gSavedSettings{};
+termios gRawSettings{};  // taken again when a stopped run goes on
 volatile sig_atomic_t gChangedTerminal = -1;
+
+// Set when what the terminal shows is no longer what was drawn on it: its
+// size changed, or the run was stopped and the shell had the terminal.
+volatile sig_atomic_t gScreenLost = 0;
 
 // Changes the settings of terminal `fd` to `raw`, remembering `saved`.
 bool enterRawSettings(int fd, const termios& saved, const termios& raw) {
   gSavedSettings = saved;
+  gRawSettings = raw;
   gChangedTerminal = fd;
   if (tcsetattr(fd, TCSANOW, &raw) == 0) return true;
   gChangedTerminal = -1;
@@ -188,28 +194,70 @@ extern "C" void restoreTerminalAndReraise(int signalNumber) {
   std::raise(signalNumber);
 }
 
+extern "C" void noteScreenLost(int) { gScreenLost = 1; }
+
+void installHandler(int signalNumber, void (*handler)(int)) {
+  struct sigaction action {};
+  struct sigaction previous {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;  // a stop or a resize does not cut the run's reads and writes short
+  sigemptyset(&action.sa_mask);
+  // A signal the caller chose to ignore stays ignored.
+  if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+// The stop key (Ctrl-Z): the terminal is given back whole, as at the end of
+// a run, and the job stops; when it goes on (fg) it takes the terminal again
+// and has the screen drawn anew.
+extern "C" void stopAndGoOn(int) {
+  const int savedErrno = errno;
+  static constexpr char kRestore[] = "\x1b" "7" "\x1b[r" "\x1b" "8";
+  if (gSendsSequences) {
+    ssize_t ignored = ::write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+    (void)ignored;
+  }
+  const int changed = gChangedTerminal;
+  if (changed >= 0) tcsetattr(changed, TCSANOW, &gSavedSettings);
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  std::raise(SIGTSTP);
+  // Going on.
+  installHandler(SIGTSTP, stopAndGoOn);
+  if (changed >= 0) tcsetattr(changed, TCSANOW, &gRawSettings);
+  gScreenLost = 1;
+  errno = savedErrno;
+}
+
 }  // namespace
 
 void installTerminalRestore(bool sequences) {
   gSendsSequences = sequences ? 1 : 0;
-  for (int signalNumber : kRestoredSignals) {
-    struct sigaction action {};
-    struct sigaction previous {};
-    action.sa_handler = restoreTerminalAndReraise;
-    sigemptyset(&action.sa_mask);
-    // A signal the caller chose to ignore stays ignored.
-    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    sigaction(signalNumber, &action, nullptr);
-  }
+  for (int signalNumber : kRestoredSignals) installHandler(signalNumber, restoreTerminalAndReraise);
+  installHandler(SIGTSTP, stopAndGoOn);
+  if (sequences) installHandler(SIGWINCH, noteScreenLost);
 }
 
 void removeTerminalRestore() {
-  for (int signalNumber : kRestoredSignals) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH}) {
     struct sigaction current {};
-    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == restoreTerminalAndReraise) {
+    if (sigaction(signalNumber, nullptr, &current) == 0 &&
+        (current.sa_handler == restoreTerminalAndReraise || current.sa_handler == stopAndGoOn ||
+         current.sa_handler == noteScreenLost)) {
       std::signal(signalNumber, SIG_DFL);
     }
   }
+}
+
+void noteTerminalScreenLost() { gScreenLost = 1; }
+
+bool takeTerminalScreenLost() {
+  if (gScreenLost == 0) return false;
+  gScreenLost = 0;
+  return true;
 }
 
 void settleCursorQuery() {

@@ -33,8 +33,16 @@ TerminalFacts probeTerminal();
 // whole screen and its settings back, the cursor where it stood, and then let
 // the signal take its default course. Only async-signal-safe calls are made.
 // `sequences`: whether the terminal takes control sequences (not a dumb one).
+// The stop key (Ctrl-Z) gives the terminal back the same way before the job
+// stops, and takes it again when the job goes on; that, and a change of the
+// terminal's size, mark the screen as lost (takeTerminalScreenLost).
 void installTerminalRestore(bool sequences);
 void removeTerminalRestore();
+
+// Whether the terminal's screen may no longer show what was drawn on it
+// since the last call, which clears the mark; noteTerminalScreenLost sets it.
+bool takeTerminalScreenLost();
+void noteTerminalScreenLost();
 
 // A cursor query that had no answer by its deadline leaves the terminal
 // without echo and line editing, so that a late answer shows nowhere. This

@@ -78,6 +78,11 @@ void appendGlyph(ByteBuffer& out, std::uint8_t byte, bool utf8) {
   }
 }
 
+void restartRenderer(TerminalRenderer& r) {
+  r.started = false;
+  r.cursorKnown = false;
+}
+
 void renderGlyph(TerminalRenderer& r, int row, int column, std::uint8_t byte) {
   ensureStarted(r);
   if (!r.cursorKnown || r.cursorRow != row || r.cursorColumn != column) moveCursor(r, row, column);

@@ -36,6 +36,9 @@ struct TerminalRenderer {
 // REQUIRES: `out` outlives the renderer.
 void startRenderer(TerminalRenderer& r, ByteBuffer* out, int width, int rows, bool utf8);
 
+// The terminal's set-up (scroll region, colours) is to be sent again before
+// the next drawing, and the cursor's place is unknown.
+void restartRenderer(TerminalRenderer& r);
 void renderGlyph(TerminalRenderer& r, int row, int column, std::uint8_t byte);
 void renderScroll(TerminalRenderer& r);
 void renderClear(TerminalRenderer& r);

@@ -8,13 +8,16 @@
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
+#include <pty.h>
 #include <termios.h>
+#include <atomic>
 #include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cstdlib>
 #include <unistd.h>
 
+#include "report/run_cases.h"
 #include "support/test_support.h"
 
 namespace ranker::testing {
@@ -101,6 +104,166 @@ TEST(TerminalSettings, LateAnswerIsDroppedAndKeysTypedAfterItStay) {
   EXPECT_EQ(std::string(left, n > 0 ? static_cast<size_t>(n) : 0), "ab");
   ::close(slave);
   ::close(master);
+}
+
+// On a terminal of its own, as a shell with job control would start it: the
+// run in a process group of its own, the terminal's foreground group, with
+// its parent (standing in for the shell) in the same session, so that the
+// stop key stops it. The parent tells `report` the run's pid, then 'S' at
+// every stop and 'E' when the run has ended, followed by its exit status.
+pid_t startAsAJob(const std::string& dir, int& master, int& report) {
+  int channel[2];
+  if (::pipe(channel) != 0) return -1;
+  const pid_t shell = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (shell != 0) {
+    ::close(channel[1]);
+    report = channel[0];
+    return shell;
+  }
+  // Like a shell, it keeps nothing of the test's open (a FIFO's writer end
+  // would keep the run from ever meeting the end of its data).
+  for (int fd = 3; fd < 1024; ++fd) {
+    if (fd != channel[1]) ::close(fd);
+  }
+  int go[2];
+  if (::pipe(go) != 0) ::_exit(1);
+  const pid_t run = ::fork();
+  if (run == 0) {
+    ::setpgid(0, 0);
+    char ready = 0;
+    (void)!::read(go[0], &ready, 1);  // the terminal is the job's now
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::execl(RANKER_BINARY, "ranker", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(run, run);
+  std::signal(SIGTTOU, SIG_IGN);
+  ::tcsetpgrp(0, run);
+  (void)!::write(go[1], "g", 1);
+  (void)!::write(channel[1], &run, sizeof run);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(run, &status, WUNTRACED) != run) ::_exit(1);
+    if (WIFSTOPPED(status)) {
+      (void)!::write(channel[1], "S", 1);
+      continue;
+    }
+    (void)!::write(channel[1], "E", 1);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    (void)!::write(channel[1], &code, sizeof code);
+    ::_exit(0);
+  }
+}
+
+// Ctrl-Z while the run waits for the terminal's answer: the job is stopped
+// with echo and line editing back on; it goes on when continued and ends
+// with the settings as they were.
+TEST(TerminalSettings, StopDuringTheCursorQueryGivesTheSettingsBackUntilTheJobGoesOn) {
+  TempDir dir;
+  int master = -1;
+  int report = -1;
+  const pid_t shell = startAsAJob(dir.path(), master, report);
+  ASSERT_GE(shell, 0);
+  pid_t run = -1;
+  ASSERT_EQ(::read(report, &run, sizeof run), static_cast<ssize_t>(sizeof run));
+  std::string seen;
+  ASSERT_TRUE(readUntil(master, seen, "\x1b[6n", 10)) << "no cursor query seen";
+  ::kill(run, SIGTSTP);
+  char event = 0;
+  ASSERT_EQ(::read(report, &event, 1), 1);
+  ASSERT_EQ(event, 'S') << "the run did not stop";
+  termios whileStopped{};
+  ASSERT_EQ(::tcgetattr(master, &whileStopped), 0);
+  EXPECT_NE(whileStopped.c_lflag & ECHO, 0u) << "echo off while stopped";
+  EXPECT_NE(whileStopped.c_lflag & ICANON, 0u) << "line mode off while stopped";
+  ::kill(run, SIGCONT);
+  readUntil(master, seen, "VXM.CFG Not Found", 10);
+  ASSERT_EQ(::read(report, &event, 1), 1);
+  EXPECT_EQ(event, 'E');
+  int code = -1;
+  ASSERT_EQ(::read(report, &code, sizeof code), static_cast<ssize_t>(sizeof code));
+  EXPECT_EQ(code, 0);
+  termios atEnd{};
+  ASSERT_EQ(::tcgetattr(master, &atEnd), 0);
+  EXPECT_NE(atEnd.c_lflag & ECHO, 0u);
+  EXPECT_NE(atEnd.c_lflag & ICANON, 0u);
+  ::waitpid(shell, nullptr, 0);
+  ::close(report);
+  ::close(master);
+}
+
+// Reads what the run writes until its parent reports an event, and returns it.
+char drainUntilEvent(int master, int report, std::string& seen) {
+  for (;;) {
+    pollfd ready[2] = {{report, POLLIN, 0}, {master, POLLIN, 0}};
+    if (::poll(ready, 2, 20000) <= 0) return 0;
+    if ((ready[1].revents & POLLIN) != 0) {
+      char buffer[4096];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) seen.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    char event = 0;
+    return ::read(report, &event, 1) == 1 ? event : 0;
+  }
+}
+
+std::string manyWinners(int n) {
+  std::string w;
+  for (int i = 1; i <= n; ++i) w += std::to_string(i * 37 % 3000) + ",Player " + std::to_string(i) + "\r\n";
+  return w;
+}
+
+// Ctrl-Z after the report has begun to show: while stopped the whole screen
+// is the shell's (no scroll region); going on, the terminal is set up again
+// and the report drawn anew.
+TEST(TerminalSettings, StopMidReportGivesTheWholeScreenBackAndGoingOnRedraws) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  const std::string fifo = dir.file("WINNERS.VXM");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  int master = -1;
+  int report = -1;
+  const pid_t shell = startAsAJob(dir.path(), master, report);
+  ASSERT_GE(shell, 0);
+  pid_t run = -1;
+  ASSERT_EQ(::read(report, &run, sizeof run), static_cast<ssize_t>(sizeof run));
+  std::string seen;
+  ASSERT_TRUE(readUntil(master, seen, "\x1b[6n", 10));
+  ASSERT_EQ(::write(master, "\x1b[1;1R", 6), 6);
+  // Enough rows that the gathered output is written out before the end.
+  const std::string first = manyWinners(9000);
+  std::atomic<bool> fed{false};
+  std::thread feeder([&] {
+    (void)!::write(writer, first.data(), first.size());
+    fed = true;
+  });
+  // The run writes as it reads: what it writes is read meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fed && std::chrono::steady_clock::now() < deadline) readUntil(master, seen, "\x01", 1);
+  feeder.join();
+  ASSERT_NE(seen.find("Player 8"), std::string::npos) << "nothing drawn before the end: " << seen.size() << " bytes";
+  ::kill(run, SIGTSTP);
+  // The run may be writing: what it writes is read until it has stopped.
+  ASSERT_EQ(drainUntilEvent(master, report, seen), 'S');
+  readUntil(master, seen, "\x1b[r\x1b" "8", 2);
+  EXPECT_EQ(seen.substr(seen.size() - 7), "\x1b" "7\x1b[r\x1b" "8") << "the scroll region stayed while stopped";
+  const size_t stopAt = seen.size();
+  ::kill(run, SIGCONT);
+  ASSERT_EQ(::write(writer, "150,Last One\r\n", 14), 14);
+  ::close(writer);
+  ASSERT_EQ(drainUntilEvent(master, report, seen), 'E');
+  int code = -1;
+  ASSERT_EQ(::read(report, &code, sizeof code), static_cast<ssize_t>(sizeof code));
+  EXPECT_EQ(code, 0);
+  ::waitpid(shell, nullptr, 0);
+  ::close(report);
+  ::close(master);
+  const std::string after = seen.substr(stopAt);
+  EXPECT_NE(after.find("\x1b[1;24r"), std::string::npos) << "the scroll region was not set again";
+  EXPECT_NE(after.find("\x1b[2J"), std::string::npos) << "the screen was not drawn anew";
 }
 
 }  // namespace
