@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "console/terminal_renderer.h"
 #include "report/run_cases.h"
@@ -303,6 +305,49 @@ TEST(PaneByHand, DumbTerminalGetsPlainLines) {
                                              "Alice             150    Colonel", ""};
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(shown.rows[r], expected[r]) << "row " << r + 1;
   EXPECT_EQ(shown.cursorRow, 8);
+}
+
+// The window grows from 80x25 to 100x35 while the report is drawn (its
+// winners come through a FIFO): the terminal drops the scroll region on the
+// resize, and the report is set up and drawn anew; the top-left 80x25 cells
+// end as the screen model's.
+TEST(PaneByHand, WindowGrownMidRunEndsWithTheModelsScreen) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  const std::string config = configWith("10");
+  dir.write("VXM.CFG", config);
+  const std::string fifo = dir.file("WINNERS.VXM");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::string first = manyWinners(9000);
+  const std::string last = "150,Last One\r\n";
+  const std::string script = dir.file("run.sh");
+  std::ofstream(script) << "cd '" << dir.path() << "'\n" << RANKER_BINARY << "\ntouch done\nsleep 60\n";
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(script, 80, 25));
+  std::thread feeder([&] { (void)!::write(writer, first.data(), first.size()); });
+  bool drawn = false;
+  for (int i = 0; i < 500 && !drawn; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    drawn = paneShows(tmux, "Player", 25);
+  }
+  feeder.join();
+  ASSERT_TRUE(drawn) << "nothing drawn before the end";
+  tmux.tmux("resize-window -t main -x 100 -y 35");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(::write(writer, last.data(), last.size()), static_cast<ssize_t>(last.size()));
+  ::close(writer);
+  ASSERT_TRUE(Tmux::waitFor(dir.file("done"), 20));
+  const PaneResult shown = tmux.capture(35);
+  ::unlink(fifo.c_str());
+  dir.write("WINNERS.VXM", first + last);
+  const PaneResult model = modelOf(paneCase("", config, true, first + last), dir, 1);
+  for (size_t r = 0; r < model.rows.size(); ++r) {
+    EXPECT_EQ(shown.rows[r].substr(0, 80), model.rows[r]) << "row " << r + 1;
+  }
+  EXPECT_EQ(shown.cursorRow, model.cursorRow);
+  EXPECT_EQ(shown.cursorColumn, model.cursorColumn);
 }
 
 TEST(PaneByHand, InterruptDuringALongStarRowGivesTheTerminalBack) {
