@@ -9,4 +9,4 @@ set_tests_properties(FaultRuns.StarCountsOfTwoToTheTwentyFourAndAbove
                      RecordLane.FailedWritesLoseTheSameBytes
                      Driver.StarCountBeyondTwoToTheTwentyFourEndsAfter16777216Stars
                      PROPERTIES TIMEOUT 180)
-set_tests_properties(PaneByHand.WindowGrownMidRunEndsWithTheModelsScreen PROPERTIES TIMEOUT 180)
+set_tests_properties(PaneByHand.WindowGrownMidRunEndsWithTheModelsScreen PROPERTIES TIMEOUT 300)

@@ -328,7 +328,7 @@ TEST(PaneByHand, WindowGrownMidRunEndsWithTheModelsScreen) {
   ASSERT_TRUE(tmux.start(script, 80, 25));
   std::thread feeder([&] { (void)!::write(writer, first.data(), first.size()); });
   bool drawn = false;
-  for (int i = 0; i < 500 && !drawn; ++i) {
+  for (int i = 0; i < 3000 && !drawn; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     drawn = paneShows(tmux, "Player", 25);
   }
@@ -338,7 +338,8 @@ TEST(PaneByHand, WindowGrownMidRunEndsWithTheModelsScreen) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(::write(writer, last.data(), last.size()), static_cast<ssize_t>(last.size()));
   ::close(writer);
-  ASSERT_TRUE(Tmux::waitFor(dir.file("done"), 20));
+  // Under the sanitizers drawing 9000 rows in the pane takes a while.
+  ASSERT_TRUE(Tmux::waitFor(dir.file("done"), 150));
   const PaneResult shown = tmux.capture(35);
   ::unlink(fifo.c_str());
   dir.write("WINNERS.VXM", first + last);
