@@ -180,7 +180,10 @@ constexpr int kRestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 volatile sig_atomic_t gSendsSequences = 1;
 
-extern "C" void restoreTerminalAndReraise(int signalNumber) {
+// Gives the terminal its whole screen and its settings back, with only
+// async-signal-safe calls; returns the descriptor whose settings were
+// changed, or -1.
+int giveTerminalBack() {
   // Save the cursor, drop the scroll region (which homes the cursor on some
   // terminals), restore the cursor.
   static constexpr char kRestore[] = "\x1b" "7" "\x1b[r" "\x1b" "8";
@@ -190,6 +193,11 @@ extern "C" void restoreTerminalAndReraise(int signalNumber) {
   }
   const int changed = gChangedTerminal;
   if (changed >= 0) tcsetattr(changed, TCSANOW, &gSavedSettings);
+  return changed;
+}
+
+extern "C" void restoreTerminalAndReraise(int signalNumber) {
+  giveTerminalBack();
   std::signal(signalNumber, SIG_DFL);
   std::raise(signalNumber);
 }
@@ -212,13 +220,7 @@ void installHandler(int signalNumber, void (*handler)(int)) {
 // and has the screen drawn anew.
 extern "C" void stopAndGoOn(int) {
   const int savedErrno = errno;
-  static constexpr char kRestore[] = "\x1b" "7" "\x1b[r" "\x1b" "8";
-  if (gSendsSequences) {
-    ssize_t ignored = ::write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
-    (void)ignored;
-  }
-  const int changed = gChangedTerminal;
-  if (changed >= 0) tcsetattr(changed, TCSANOW, &gSavedSettings);
+  const int changed = giveTerminalBack();
   std::signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);

@@ -112,16 +112,7 @@ TEST(DumbTerminalBinary, WritesNoControlSequence) {
     ::setenv("LC_ALL", "C.UTF-8", 1);
   });
   ASSERT_GE(pid, 0);
-  std::string seen;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buffer[512];
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0) break;
-    seen.append(buffer, static_cast<size_t>(n));
-  }
+  const std::string seen = readTerminalToTheEnd(master, 20);
   int status = -1;
   ::waitpid(pid, &status, 0);
   ::close(master);

@@ -117,16 +117,7 @@ TEST(CommandLineBinary, HelpOnATerminalLeavesTheScreenAlone) {
   int master = -1;
   const pid_t pid = startOnTerminal(dir.path(), master, {"--help"});
   ASSERT_GE(pid, 0);
-  std::string seen;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buffer[512];
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0) break;  // the child has gone and the terminal has hung up
-    seen.append(buffer, static_cast<size_t>(n));
-  }
+  const std::string seen = readTerminalToTheEnd(master, 20);
   int status = -1;
   ::waitpid(pid, &status, 0);
   ::close(master);

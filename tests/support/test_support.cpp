@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,20 @@ pid_t startOnTerminal(const std::string& dir, int& master, const std::vector<std
     ::_exit(127);
   }
   return pid;
+}
+
+std::string readTerminalToTheEnd(int master, int seconds) {
+  std::string seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buffer[512];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // the program has gone and the terminal has hung up
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  return seen;
 }
 
 BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& prepareChild, int timeoutSeconds,

@@ -68,6 +68,10 @@ BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& pr
 pid_t startOnTerminal(const std::string& dir, int& master, const std::vector<std::string>& arguments = {},
                       const std::function<void()>& prepareChild = nullptr);
 
+// Everything the program on the terminal's other end `master` writes until it
+// hangs up, or `seconds` have passed.
+std::string readTerminalToTheEnd(int master, int seconds);
+
 // "\r\n"-joined lines, each ended: lines({"a", "b"}) == "a\r\nb\r\n".
 std::string crlfLines(std::initializer_list<std::string_view> lines);
 
