@@ -133,6 +133,7 @@ pid_t startAsAJob(const std::string& dir, int& master, int& report) {
     char ready = 0;
     (void)!::read(go[0], &ready, 1);  // the terminal is the job's now
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::setenv("TERM", "xterm", 1);
     ::execl(RANKER_BINARY, "ranker", static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -71,6 +71,9 @@ pid_t startOnTerminal(const std::string& dir, int& master, const std::vector<std
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    // A terminal that takes control sequences, whatever TERM the tests run
+    // with (a CI machine's is often "dumb").
+    ::setenv("TERM", "xterm", 1);
     if (prepareChild) prepareChild();
     ::execv(RANKER_BINARY, argv.data());
     ::_exit(127);

@@ -62,8 +62,8 @@ BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& pr
                          const std::vector<std::string>& arguments = {});
 
 // Starts the real binary in `dir` on a new pseudo-terminal, which is then its
-// standard input, output and error; `arguments` follow its name, and
-// `prepareChild` runs in the child before it starts. Returns the child's pid
+// standard input, output and error, with TERM=xterm; `arguments` follow its
+// name, and `prepareChild` runs in the child before it starts. Returns the child's pid
 // (or -1) and sets `master` to the terminal's other end, which the caller closes.
 pid_t startOnTerminal(const std::string& dir, int& master, const std::vector<std::string>& arguments = {},
                       const std::function<void()>& prepareChild = nullptr);
