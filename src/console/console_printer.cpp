@@ -10,47 +10,40 @@
 namespace ranker {
 namespace {
 
-// A byte of a line for a dumb terminal: its glyph, never a control byte.
-void putGlyphLine(ConsolePrinter& p, std::uint8_t byte) {
-  switch (byte) {
-    case 0x0A:
-    case 0x0D:
-      p.pending += "\r\n";
-      p.redirectedPosition = 0;
-      break;
-    case 0x09: {
-      const auto stop = static_cast<std::uint8_t>((p.redirectedPosition / 8 + 1) * 8);
-      p.pending.append(static_cast<size_t>(static_cast<std::uint8_t>(stop - p.redirectedPosition)), ' ');
-      p.redirectedPosition = stop;
-      break;
-    }
-    default:
-      appendGlyph(p.pending, byte, p.glyphsInUtf8);
-      ++p.redirectedPosition;
-  }
-}
-
+// On glyph lines (a dumb terminal) no control byte goes out: a tab is
+// spaces to its stop, 0x0B and 0x0C are glyphs like every other byte.
 void putRedirected(ConsolePrinter& p, std::uint8_t byte) {
-  if (p.glyphLines) return putGlyphLine(p, byte);
   switch (byte) {
     case 0x0A:
     case 0x0D:
       p.pending += "\r\n";
       p.redirectedPosition = 0;
-      break;
+      return;
     case 0x0B:
     case 0x0C:
+      if (p.glyphLines) break;
       p.pending.push_back(static_cast<char>(byte));
       p.redirectedPosition = 0;
-      break;
-    case 0x09:
-      p.pending.push_back(static_cast<char>(byte));
-      p.redirectedPosition = static_cast<std::uint8_t>((p.redirectedPosition / 8 + 1) * 8);
-      break;
+      return;
+    case 0x09: {
+      const auto stop = static_cast<std::uint8_t>((p.redirectedPosition / 8 + 1) * 8);
+      if (p.glyphLines) {
+        p.pending.append(static_cast<size_t>(static_cast<std::uint8_t>(stop - p.redirectedPosition)), ' ');
+      } else {
+        p.pending.push_back(static_cast<char>(byte));
+      }
+      p.redirectedPosition = stop;
+      return;
+    }
     default:
-      p.pending.push_back(static_cast<char>(byte));
-      ++p.redirectedPosition;
+      break;
   }
+  if (p.glyphLines) {
+    appendGlyph(p.pending, byte, p.glyphsInUtf8);
+  } else {
+    p.pending.push_back(static_cast<char>(byte));
+  }
+  ++p.redirectedPosition;
 }
 
 }  // namespace
@@ -144,8 +137,6 @@ void flushOutput(ConsolePrinter& p) {
     if (auto code = deviceFailureCode(err)) raiseRunError(*code);
   }
 }
-
-void flushOutputIgnoringFailures(ConsolePrinter& p) { handOver(p); }
 
 void writeExternal(ConsolePrinter& p, std::string_view bytes) {
   handOver(p);

@@ -76,8 +76,6 @@ int linePosition(const ConsolePrinter& printer);
 // is ignored and the bytes are lost. Either way the bytes are gone from the
 // printer, so a second flush never writes them again.
 void flushOutput(ConsolePrinter& printer);
-// flushOutput with every failure ignored: the bytes are lost, nothing is raised.
-void flushOutputIgnoringFailures(ConsolePrinter& printer);
 // For another writer: flushes the printer, then writes `bytes` straight to
 // the sink; failures are ignored and nothing is raised.
 void writeExternal(ConsolePrinter& printer, std::string_view bytes);

@@ -254,8 +254,6 @@ void removeTerminalRestore() {
   }
 }
 
-void noteTerminalScreenLost() { gScreenLost = 1; }
-
 bool takeTerminalScreenLost() {
   if (gScreenLost == 0) return false;
   gScreenLost = 0;

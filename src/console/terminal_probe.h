@@ -40,9 +40,8 @@ void installTerminalRestore(bool sequences);
 void removeTerminalRestore();
 
 // Whether the terminal's screen may no longer show what was drawn on it
-// since the last call, which clears the mark; noteTerminalScreenLost sets it.
+// since the last call, which clears the mark.
 bool takeTerminalScreenLost();
-void noteTerminalScreenLost();
 
 // A cursor query that had no answer by its deadline leaves the terminal
 // without echo and line editing, so that a late answer shows nowhere. This

@@ -106,17 +106,12 @@ TEST(DumbTerminalBinary, WritesNoControlSequence) {
   TempDir dir;
   dir.write("VXM.CFG", configWith("10"));
   dir.write("WINNERS.VXM", "150,Alice\r\n160,Bell\x07Ring\x1b[2J\r\n");
-  int master = -1;
-  const pid_t pid = startOnTerminal(dir.path(), master, {}, [] {
+  const TerminalRun run = runOnTerminal(dir.path(), {}, [] {
     ::setenv("TERM", "dumb", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
   });
-  ASSERT_GE(pid, 0);
-  const std::string seen = readTerminalToTheEnd(master, 20);
-  int status = -1;
-  ::waitpid(pid, &status, 0);
-  ::close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string& seen = run.out;
+  EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(seen.find('\x1b'), std::string::npos);
   EXPECT_EQ(seen.find('\a'), std::string::npos);
   EXPECT_NE(seen.find("Alice             150    Colonel"), std::string::npos);

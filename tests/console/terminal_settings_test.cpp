@@ -106,19 +106,46 @@ TEST(TerminalSettings, LateAnswerIsDroppedAndKeysTypedAfterItStay) {
   ::close(master);
 }
 
+// Reads what the run writes until its parent reports an event, and returns it.
+char drainUntilEvent(int master, int report, std::string& seen) {
+  for (;;) {
+    pollfd ready[2] = {{report, POLLIN, 0}, {master, POLLIN, 0}};
+    if (::poll(ready, 2, 20000) <= 0) return 0;
+    if ((ready[1].revents & POLLIN) != 0) {
+      char buffer[4096];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) seen.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    char event = 0;
+    return ::read(report, &event, 1) == 1 ? event : 0;
+  }
+}
+
 // On a terminal of its own, as a shell with job control would start it: the
 // run in a process group of its own, the terminal's foreground group, with
 // its parent (standing in for the shell) in the same session, so that the
 // stop key stops it. The parent tells `report` the run's pid, then 'S' at
 // every stop and 'E' when the run has ended, followed by its exit status.
-pid_t startAsAJob(const std::string& dir, int& master, int& report) {
+struct Job {
+  pid_t shell = -1;
+  pid_t run = -1;
+  int master = -1;  // the terminal's other end
+  int report = -1;
+};
+
+Job startAsAJob(const std::string& dir) {
+  Job job;
   int channel[2];
-  if (::pipe(channel) != 0) return -1;
-  const pid_t shell = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (shell != 0) {
+  if (::pipe(channel) != 0) return job;
+  job.shell = ::forkpty(&job.master, nullptr, nullptr, nullptr);
+  if (job.shell != 0) {
     ::close(channel[1]);
-    report = channel[0];
-    return shell;
+    job.report = channel[0];
+    if (job.shell > 0 && ::read(job.report, &job.run, sizeof job.run) != static_cast<ssize_t>(sizeof job.run)) {
+      job.run = -1;
+    }
+    return job;
   }
   // Like a shell, it keeps nothing of the test's open (a FIFO's writer end
   // would keep the run from ever meeting the end of its data).
@@ -156,57 +183,44 @@ pid_t startAsAJob(const std::string& dir, int& master, int& report) {
   }
 }
 
+// Reads what the run writes until its parent reports its end; returns its
+// exit status (-1 when no end was reported). The terminal stays open.
+int waitForTheJobsEnd(Job& job, std::string& seen) {
+  int code = -1;
+  if (drainUntilEvent(job.master, job.report, seen) == 'E' &&
+      ::read(job.report, &code, sizeof code) != static_cast<ssize_t>(sizeof code)) {
+    code = -1;
+  }
+  ::waitpid(job.shell, nullptr, 0);
+  ::close(job.report);
+  return code;
+}
+
 // Ctrl-Z while the run waits for the terminal's answer: the job is stopped
 // with echo and line editing back on; it goes on when continued and ends
 // with the settings as they were.
 TEST(TerminalSettings, StopDuringTheCursorQueryGivesTheSettingsBackUntilTheJobGoesOn) {
   TempDir dir;
-  int master = -1;
-  int report = -1;
-  const pid_t shell = startAsAJob(dir.path(), master, report);
-  ASSERT_GE(shell, 0);
-  pid_t run = -1;
-  ASSERT_EQ(::read(report, &run, sizeof run), static_cast<ssize_t>(sizeof run));
+  Job job = startAsAJob(dir.path());
+  ASSERT_GE(job.run, 0);
   std::string seen;
-  ASSERT_TRUE(readUntil(master, seen, "\x1b[6n", 10)) << "no cursor query seen";
-  ::kill(run, SIGTSTP);
+  ASSERT_TRUE(readUntil(job.master, seen, "\x1b[6n", 10)) << "no cursor query seen";
+  ::kill(job.run, SIGTSTP);
   char event = 0;
-  ASSERT_EQ(::read(report, &event, 1), 1);
+  ASSERT_EQ(::read(job.report, &event, 1), 1);
   ASSERT_EQ(event, 'S') << "the run did not stop";
   termios whileStopped{};
-  ASSERT_EQ(::tcgetattr(master, &whileStopped), 0);
+  ASSERT_EQ(::tcgetattr(job.master, &whileStopped), 0);
   EXPECT_NE(whileStopped.c_lflag & ECHO, 0u) << "echo off while stopped";
   EXPECT_NE(whileStopped.c_lflag & ICANON, 0u) << "line mode off while stopped";
-  ::kill(run, SIGCONT);
-  readUntil(master, seen, "VXM.CFG Not Found", 10);
-  ASSERT_EQ(::read(report, &event, 1), 1);
-  EXPECT_EQ(event, 'E');
-  int code = -1;
-  ASSERT_EQ(::read(report, &code, sizeof code), static_cast<ssize_t>(sizeof code));
-  EXPECT_EQ(code, 0);
+  ::kill(job.run, SIGCONT);
+  readUntil(job.master, seen, "VXM.CFG Not Found", 10);
+  EXPECT_EQ(waitForTheJobsEnd(job, seen), 0);
   termios atEnd{};
-  ASSERT_EQ(::tcgetattr(master, &atEnd), 0);
+  ASSERT_EQ(::tcgetattr(job.master, &atEnd), 0);
   EXPECT_NE(atEnd.c_lflag & ECHO, 0u);
   EXPECT_NE(atEnd.c_lflag & ICANON, 0u);
-  ::waitpid(shell, nullptr, 0);
-  ::close(report);
-  ::close(master);
-}
-
-// Reads what the run writes until its parent reports an event, and returns it.
-char drainUntilEvent(int master, int report, std::string& seen) {
-  for (;;) {
-    pollfd ready[2] = {{report, POLLIN, 0}, {master, POLLIN, 0}};
-    if (::poll(ready, 2, 20000) <= 0) return 0;
-    if ((ready[1].revents & POLLIN) != 0) {
-      char buffer[4096];
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n > 0) seen.append(buffer, static_cast<size_t>(n));
-      continue;
-    }
-    char event = 0;
-    return ::read(report, &event, 1) == 1 ? event : 0;
-  }
+  ::close(job.master);
 }
 
 std::string manyWinners(int n) {
@@ -225,15 +239,11 @@ TEST(TerminalSettings, StopMidReportGivesTheWholeScreenBackAndGoingOnRedraws) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(writer, 0);
-  int master = -1;
-  int report = -1;
-  const pid_t shell = startAsAJob(dir.path(), master, report);
-  ASSERT_GE(shell, 0);
-  pid_t run = -1;
-  ASSERT_EQ(::read(report, &run, sizeof run), static_cast<ssize_t>(sizeof run));
+  Job job = startAsAJob(dir.path());
+  ASSERT_GE(job.run, 0);
   std::string seen;
-  ASSERT_TRUE(readUntil(master, seen, "\x1b[6n", 10));
-  ASSERT_EQ(::write(master, "\x1b[1;1R", 6), 6);
+  ASSERT_TRUE(readUntil(job.master, seen, "\x1b[6n", 10));
+  ASSERT_EQ(::write(job.master, "\x1b[1;1R", 6), 6);
   // Enough rows that the gathered output is written out before the end.
   const std::string first = manyWinners(9000);
   std::atomic<bool> fed{false};
@@ -243,25 +253,20 @@ TEST(TerminalSettings, StopMidReportGivesTheWholeScreenBackAndGoingOnRedraws) {
   });
   // The run writes as it reads: what it writes is read meanwhile.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!fed && std::chrono::steady_clock::now() < deadline) readUntil(master, seen, "\x01", 1);
+  while (!fed && std::chrono::steady_clock::now() < deadline) readUntil(job.master, seen, "\x01", 1);
   feeder.join();
   ASSERT_NE(seen.find("Player 8"), std::string::npos) << "nothing drawn before the end: " << seen.size() << " bytes";
-  ::kill(run, SIGTSTP);
+  ::kill(job.run, SIGTSTP);
   // The run may be writing: what it writes is read until it has stopped.
-  ASSERT_EQ(drainUntilEvent(master, report, seen), 'S');
-  readUntil(master, seen, "\x1b[r\x1b" "8", 2);
+  ASSERT_EQ(drainUntilEvent(job.master, job.report, seen), 'S');
+  readUntil(job.master, seen, "\x1b[r\x1b" "8", 2);
   EXPECT_EQ(seen.substr(seen.size() - 7), "\x1b" "7\x1b[r\x1b" "8") << "the scroll region stayed while stopped";
   const size_t stopAt = seen.size();
-  ::kill(run, SIGCONT);
+  ::kill(job.run, SIGCONT);
   ASSERT_EQ(::write(writer, "150,Last One\r\n", 14), 14);
   ::close(writer);
-  ASSERT_EQ(drainUntilEvent(master, report, seen), 'E');
-  int code = -1;
-  ASSERT_EQ(::read(report, &code, sizeof code), static_cast<ssize_t>(sizeof code));
-  EXPECT_EQ(code, 0);
-  ::waitpid(shell, nullptr, 0);
-  ::close(report);
-  ::close(master);
+  EXPECT_EQ(waitForTheJobsEnd(job, seen), 0);
+  ::close(job.master);
   const std::string after = seen.substr(stopAt);
   EXPECT_NE(after.find("\x1b[1;24r"), std::string::npos) << "the scroll region was not set again";
   EXPECT_NE(after.find("\x1b[2J"), std::string::npos) << "the screen was not drawn anew";

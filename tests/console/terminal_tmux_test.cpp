@@ -236,6 +236,16 @@ bool paneShows(Tmux& tmux, const std::string& text, int rows) {
   return false;
 }
 
+// Whether the pane shows `text` within `seconds`.
+bool paneComesToShow(Tmux& tmux, const std::string& text, int rows, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!paneShows(tmux, text, rows)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 // Lines typed while the run starts, whole or not yet ended, are left for
 // whoever reads the terminal next.
 TEST(PaneByHand, TypedAheadInputReachesTheNextReader) {
@@ -271,12 +281,7 @@ TEST(PaneByHand, KeyWaitTakesAWholeArrowKey) {
                           << "\ntouch ran\nhead -n 1 > left\ntouch done\nsleep 60\n";
     Tmux tmux;
     ASSERT_TRUE(tmux.start(script, 80, 25));
-    bool prompted = false;
-    for (int i = 0; i < 200 && !prompted; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      prompted = paneShows(tmux, "Hit any key to return to system", 25);
-    }
-    ASSERT_TRUE(prompted) << key;
+    ASSERT_TRUE(paneComesToShow(tmux, "Hit any key to return to system", 25, 4)) << key;
     std::this_thread::sleep_for(std::chrono::milliseconds(400));  // past the pause before the wait
     tmux.tmux(std::string("send-keys -t main ") + key);
     ASSERT_TRUE(Tmux::waitFor(dir.file("ran"), 10)) << key;
@@ -327,11 +332,7 @@ TEST(PaneByHand, WindowGrownMidRunEndsWithTheModelsScreen) {
   Tmux tmux;
   ASSERT_TRUE(tmux.start(script, 80, 25));
   std::thread feeder([&] { (void)!::write(writer, first.data(), first.size()); });
-  bool drawn = false;
-  for (int i = 0; i < 3000 && !drawn; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    drawn = paneShows(tmux, "Player", 25);
-  }
+  const bool drawn = paneComesToShow(tmux, "Player", 25, 60);
   feeder.join();
   ASSERT_TRUE(drawn) << "nothing drawn before the end";
   tmux.tmux("resize-window -t main -x 100 -y 35");

@@ -114,18 +114,12 @@ TEST(CommandLineBinary, OtherCommandLinesPrintTheReport) {
 // cursor query, no control sequence at all.
 TEST(CommandLineBinary, HelpOnATerminalLeavesTheScreenAlone) {
   TempDir dir;
-  int master = -1;
-  const pid_t pid = startOnTerminal(dir.path(), master, {"--help"});
-  ASSERT_GE(pid, 0);
-  const std::string seen = readTerminalToTheEnd(master, 20);
-  int status = -1;
-  ::waitpid(pid, &status, 0);
-  ::close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const TerminalRun run = runOnTerminal(dir.path(), {"--help"});
+  EXPECT_EQ(run.exitStatus, 0);
   // The terminal turns each LF into CR LF on the way out.
   std::string expected;
   for (char c : requestText(CommandLineRequest::usage)) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(run.out, expected);
 }
 
 }  // namespace

@@ -95,6 +95,20 @@ std::string readTerminalToTheEnd(int master, int seconds) {
   return seen;
 }
 
+TerminalRun runOnTerminal(const std::string& dir, const std::vector<std::string>& arguments,
+                          const std::function<void()>& prepareChild, int seconds) {
+  TerminalRun run;
+  int master = -1;
+  const pid_t pid = startOnTerminal(dir, master, arguments, prepareChild);
+  if (pid < 0) return run;
+  run.out = readTerminalToTheEnd(master, seconds);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  return run;
+}
+
 BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& prepareChild, int timeoutSeconds,
                          const std::string& binary, const std::vector<std::string>& arguments) {
   BinaryResult result;

@@ -72,6 +72,15 @@ pid_t startOnTerminal(const std::string& dir, int& master, const std::vector<std
 // hangs up, or `seconds` have passed.
 std::string readTerminalToTheEnd(int master, int seconds);
 
+struct TerminalRun {
+  int exitStatus = -1;  // -1 when it did not exit by itself
+  std::string out;      // what it wrote to the terminal
+};
+
+// startOnTerminal, then everything it writes (for up to `seconds`), and its end.
+TerminalRun runOnTerminal(const std::string& dir, const std::vector<std::string>& arguments = {},
+                          const std::function<void()>& prepareChild = nullptr, int seconds = 20);
+
 // "\r\n"-joined lines, each ended: lines({"a", "b"}) == "a\r\nb\r\n".
 std::string crlfLines(std::initializer_list<std::string_view> lines);
 
