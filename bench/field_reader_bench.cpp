@@ -35,8 +35,8 @@ int main() {
   for (long megabytes : {10L, 100L}) {
     const std::string path = dir + "/WINNERS.VXM";
     generate(path, megabytes * 1000 * 1000);
-    ranker::FieldReader reader;
-    reader.directoryFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    const int directoryFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ranker::FieldReader reader(directoryFd);
     const auto start = std::chrono::steady_clock::now();
     ranker::openForInput(reader, "WINNERS.VXM", 1);
     long fields = 0;
@@ -52,7 +52,7 @@ int main() {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ranker::closeAll(reader);
-    close(reader.directoryFd);
+    close(directoryFd);
     std::printf("%4ld MB: %ld fields, %.1f million fields/s, peak RSS %ld KiB (checksum %.0f)\n", megabytes,
                 fields, fields / seconds / 1e6, peakKiB(), checksum);
     unlink(path.c_str());

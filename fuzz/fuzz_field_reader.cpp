@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FUZZ_CHECK(::write(fd, file, fileSize) == static_cast<ssize_t>(fileSize));
   ::close(fd);
 
-  ranker::FieldReader reader;
-  reader.directoryFd = dir;
+  ranker::FieldReader reader(dir);
   ranker::openForInput(reader, "F", 1);
   bool ended = false;
   for (size_t i = 0; i < ops; ++i) {

@@ -5,7 +5,7 @@
 // "VXM.CFG", the rest is "WINNERS.VXM".
 //
 // Every run: exit status 0, an end in bounded writes, the same bytes with the
-// reader's shortcuts off, and on redirected output without failures one of
+// fast paths off, and on redirected output without failures one of
 // the prescribed endings. Output beyond about 64 KiB ends the run there.
 #include <cerrno>
 #include <cstdint>
@@ -80,16 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   put(dir, "VXM.CFG", data + at + 2, configSize);
   put(dir, "WINNERS.VXM", data + at + 2 + configSize, size - at - 2 - configSize);
 
-  // Taking fields and records from the block in one pass must change nothing,
-  // whatever the output does.
+  // The fast paths must change nothing, whatever the output does.
   std::string out;
   std::string outByteByByte;
   bool capped = false;
-  for (bool shortcuts : {true, false}) {
+  for (bool fast : {true, false}) {
     FailingOutput output = pattern;
     ranker::ProcessSetup setup;
     setup.directoryFd = dir;
-    setup.readerShortcuts = shortcuts;
+    if (!fast) setup.fastPaths = ranker::FastPaths{{.fieldsInBlock = false, .plainRecords = false}, false};
     setup.console.stdoutIsTerminal = display;
     setup.console.width = 20 + flags % 100;
     setup.console.rows = 2 + flags % 30;
@@ -101,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     } catch (const FailingOutput::OutputCap&) {
       capped = true;
     }
-    (shortcuts ? out : outByteByByte) = std::move(output.delivered);
+    (fast ? out : outByteByByte) = std::move(output.delivered);
   }
   FUZZ_CHECK(out == outByteByByte);
   if (display) {

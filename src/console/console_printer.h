@@ -32,23 +32,12 @@ struct PrinterSetup {
   // sequence (a dumb one). Every byte is then shown as its glyph, a tab as
   // spaces to the next multiple of 8; CR and LF still end the line.
   bool glyphLines = false;
+  // The row writer of plain_row.h (a fast path); off, it declines every row.
+  bool plainRows = true;
   OutputSink sink;
 };
 
-struct ConsolePrinter {
-  bool outputRedirected = true;
-  int lineWidth = 80;                   // W
-  std::uint8_t redirectedPosition = 0;  // counts modulo 256
-  ScreenModel screen;
-  TerminalRenderer renderer;
-  OutputSink sink;
-  ByteBuffer pending;  // bytes not yet handed to the sink
-  bool outputDiscarded = false;  // see discardOutput
-  bool glyphLines = false;       // see PrinterSetup
-  bool glyphsInUtf8 = false;
-};
-
-void initializePrinter(ConsolePrinter& printer, PrinterSetup setup);
+class ConsolePrinter;
 
 // The fit rule, then the text's bytes with putByte. The line is not ended.
 inline void printItem(ConsolePrinter& printer, std::string_view text);
@@ -61,6 +50,57 @@ inline void endLine(ConsolePrinter& printer);
 // Moves to column ((n - 1) mod W) + 1 (column 1 for n < 1), on a new line when
 // the position is already past it. moveToColumn(81) with W = 80 is column 1.
 inline void moveToColumn(ConsolePrinter& printer, std::int16_t n);
+
+// The printer's state is its own: it changes only through the operations
+// below and the row writer of plain_row.h, which writes as they do.
+class ConsolePrinter {
+ public:
+  // The display as the printer models it (on redirected output: unused).
+  const ScreenModel& screen() const { return screen_; }
+  // Where the bytes go; empty until initializePrinter.
+  OutputSink& outputSink() { return sink_; }
+  // How many rows the row writer of plain_row.h has written.
+  std::uint64_t plainRowsWritten() const { return plainRowsWritten_; }
+
+ private:
+  void putRedirected(std::uint8_t byte);
+  void redrawIfScreenLost();
+  int handOver();  // the pending bytes to the sink; the sink's result
+
+  friend class PlainRowWriter;
+  friend void initializePrinter(ConsolePrinter&, PrinterSetup);
+  friend void printItem(ConsolePrinter&, std::string_view);
+  friend void printPlainItem(ConsolePrinter&, std::string_view);
+  friend void printLine(ConsolePrinter&, std::string_view);
+  friend void endLine(ConsolePrinter&);
+  friend void moveToColumn(ConsolePrinter&, std::int16_t);
+  friend void clearScreen(ConsolePrinter&);
+  friend void putByte(ConsolePrinter&, std::uint8_t);
+  friend void noteExternalLineEnd(ConsolePrinter&);
+  friend int linePosition(const ConsolePrinter&);
+  friend void flushOutput(ConsolePrinter&);
+  friend void writeExternal(ConsolePrinter&, std::string_view);
+  friend void finishPrinter(ConsolePrinter&);
+  friend void discardOutput(ConsolePrinter&);
+  friend void printItemInGeneral(ConsolePrinter&, std::string_view);
+  friend void moveToColumnInGeneral(ConsolePrinter&, std::int16_t);
+
+  bool outputRedirected_ = true;
+  int lineWidth_ = 80;                   // W
+  std::uint8_t redirectedPosition_ = 0;  // counts modulo 256
+  ScreenModel screen_;
+  TerminalRenderer renderer_;
+  OutputSink sink_;
+  ByteBuffer pending_;  // bytes not yet handed to the sink
+  bool outputDiscarded_ = false;  // see discardOutput
+  bool glyphLines_ = false;       // see PrinterSetup
+  bool glyphsInUtf8_ = false;
+  bool plainRows_ = true;  // see PrinterSetup
+  std::uint64_t plainRowsWritten_ = 0;
+};
+
+void initializePrinter(ConsolePrinter& printer, PrinterSetup setup);
+
 // Blanks the display and homes its position; writes nothing to redirected output.
 void clearScreen(ConsolePrinter& printer);
 // One byte, control bytes acting as the destination does.
@@ -104,11 +144,11 @@ void moveToColumnInGeneral(ConsolePrinter& printer, std::int16_t n);
 
 // printItem for a text without layout bytes, which need not be checked.
 RANKER_INLINE void printPlainItem(ConsolePrinter& p, std::string_view text) {
-  const bool fits = p.redirectedPosition == 0 || static_cast<long>(text.size()) <= p.lineWidth - p.redirectedPosition;
-  if (!p.outputRedirected || !fits || p.glyphLines) return printItemInGeneral(p, text);
-  p.pending.append(text);
-  p.redirectedPosition = static_cast<std::uint8_t>(p.redirectedPosition + text.size());
-  if (p.pending.size() >= kFlushThreshold) flushOutput(p);
+  const bool fits = p.redirectedPosition_ == 0 || static_cast<long>(text.size()) <= p.lineWidth_ - p.redirectedPosition_;
+  if (!p.outputRedirected_ || !fits || p.glyphLines_) return printItemInGeneral(p, text);
+  p.pending_.append(text);
+  p.redirectedPosition_ = static_cast<std::uint8_t>(p.redirectedPosition_ + text.size());
+  if (p.pending_.size() >= kFlushThreshold) flushOutput(p);
 }
 
 RANKER_INLINE void printItem(ConsolePrinter& p, std::string_view text) {
@@ -117,9 +157,9 @@ RANKER_INLINE void printItem(ConsolePrinter& p, std::string_view text) {
 }
 
 RANKER_INLINE void endLine(ConsolePrinter& p) {
-  if (!p.outputRedirected) return putByte(p, 0x0D);
-  p.pending.append("\r\n");
-  p.redirectedPosition = 0;
+  if (!p.outputRedirected_) return putByte(p, 0x0D);
+  p.pending_.append("\r\n");
+  p.redirectedPosition_ = 0;
 }
 
 RANKER_INLINE void printLine(ConsolePrinter& p, std::string_view text) {
@@ -128,12 +168,12 @@ RANKER_INLINE void printLine(ConsolePrinter& p, std::string_view text) {
 }
 
 RANKER_INLINE void moveToColumn(ConsolePrinter& p, std::int16_t n) {
-  if (!p.outputRedirected || n < 1 || n > p.lineWidth || p.redirectedPosition > n - 1) {
+  if (!p.outputRedirected_ || n < 1 || n > p.lineWidth_ || p.redirectedPosition_ > n - 1) {
     return moveToColumnInGeneral(p, n);
   }
-  const int spaces = n - 1 - p.redirectedPosition;
-  p.pending.append(static_cast<size_t>(spaces), ' ');
-  p.redirectedPosition = static_cast<std::uint8_t>(n - 1);
+  const int spaces = n - 1 - p.redirectedPosition_;
+  p.pending_.append(static_cast<size_t>(spaces), ' ');
+  p.redirectedPosition_ = static_cast<std::uint8_t>(n - 1);
 }
 
 #undef RANKER_INLINE

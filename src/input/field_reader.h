@@ -9,29 +9,69 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "run/run_context.h"
 #include "input/file_identity.h"
-#include "input/input_channel.h"
+#include "run/run_context.h"
 
 namespace ranker {
 
 inline constexpr size_t kMaxFieldLength = 32766;
 
-struct FieldReader {
-  int directoryFd = AT_FDCWD;  // names are relative to this directory
-  std::array<std::unique_ptr<InputChannel>, 256> channels;  // index = channel number
-  int currentChannel = 0;  // 0: no read statement in progress
-  std::string fieldText;
-  // Fields (and, in the report, whole records) that lie inside the block are
-  // taken from it in one pass; tests turn this off to compare with reading
-  // every field byte by byte.
-  bool shortcuts = true;
+class InputChannel;
+
+// The reader's fast paths, each beside the general path it must agree with;
+// tests turn one off at a time to compare the two.
+struct ReaderFastPaths {
+  bool fieldsInBlock = true;  // a field that lies inside the block, taken in one pass
+  bool plainRecords = true;   // a PlainRecordReader finds plain records
+};
+
+// How often each fast path was taken.
+struct ReaderFastPathCounts {
+  std::uint64_t fieldsInBlock = 0;
+  std::uint64_t plainRecords = 0;  // records taken by a PlainRecordReader
+};
+
+class FieldReader {
+ public:
+  // File names are relative to `directoryFd`.
+  explicit FieldReader(int directoryFd = AT_FDCWD, ReaderFastPaths fastPaths = {});
+  ~FieldReader();
+  FieldReader(FieldReader&&) noexcept;
+  FieldReader& operator=(FieldReader&&) noexcept;
+
+  const ReaderFastPathCounts& fastPathCounts() const { return counts_; }
+
+ private:
+  enum class FieldKind { string, numeric };
+
+  InputChannel& openChannel(int channel);
+  std::string_view scanField(FieldKind kind);
+  // The open channel `channel` when the plain-record fast path is on.
+  InputChannel* plainRecordChannel(int channel);
+
+  friend void openForInput(FieldReader&, std::string_view, int);
+  friend void beginRead(FieldReader&, int);
+  friend std::string_view readStringFieldView(FieldReader&);
+  friend float readSingleField(FieldReader&);
+  friend void endRead(FieldReader&);
+  friend std::optional<FileIdentity> channelFileIdentity(const FieldReader&, int);
+  friend bool atEndOfFile(FieldReader&, int);
+  friend void closeAll(FieldReader&);
+  friend class PlainRecordReader;
+
+  int directoryFd_;
+  ReaderFastPaths fastPaths_;
+  ReaderFastPathCounts counts_;
+  std::array<std::unique_ptr<InputChannel>, 256> channels_;  // index = channel number
+  int currentChannel_ = 0;  // 0: no read statement in progress
+  std::string fieldText_;   // the field the general path gathers
 };
 
 // Opens an existing file for reading on `channel`. The name is upper-cased
@@ -54,14 +94,6 @@ std::string_view readStringFieldView(FieldReader& reader);
 float readSingleField(FieldReader& reader);
 // Ends the read statement; reads and discards nothing.
 void endRead(FieldReader& reader);
-
-// For a caller that knows the bytes left in the buffer are not enough for
-// the reads it stands for, so that those reads would read the next block:
-// reads it now, after the bytes left, and returns whether it got bytes. An
-// end or a failure it meets comes when the bytes left are used up, as it
-// would have. Reads nothing when a block or more is left, or after the end.
-// Only between read statements: it moves the bytes left to the buffer's start.
-bool readBlockAhead(InputChannel& channel);
 
 // The identity of the regular file open on `channel`; nothing when the
 // channel is not open or its file is not a regular file.

@@ -1,34 +1,89 @@
-// One open file of the field reader: a handle and the bytes read from it and
-// not yet handed out.
+// One open file of the field reader: its handle and the bytes read from it
+// and not yet handed out. Only the reader's own code uses it.
+//
+// The buffer holds the block last read; after readBlockAhead, the bytes
+// that were left of one block followed by the next block, never more than
+// two blocks. Bytes are handed out from the front (nextByte, consume); the
+// end of the data, once met, stays met.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace ranker {
 
 // Every operating-system read asks for one block of this size.
 inline constexpr std::uint16_t kReadBlockSize = 512;
+// A byte view into the buffer may be read this far past its start, and to
+// the next multiple of 8 past its end: the buffer has that much room behind
+// its two blocks, so that word-at-a-time code needs no bounds of its own.
+inline constexpr std::size_t kBufferReadAhead = 32;
 
-struct InputChannel {
+// What nextByte gives when no data is left.
+inline constexpr int kEndOfData = -1;
+
+class InputChannel {
+ public:
   InputChannel() = default;
-  // A channel dropped without closeAll (a run left by an exception that is
-  // not a run error) still gives its file back.
+  explicit InputChannel(int fileHandle) : fileHandle_(fileHandle) {}
+  // A channel dropped without close (a run left by an exception that is not
+  // a run error) still gives its file back.
   ~InputChannel();
   InputChannel(const InputChannel&) = delete;
   InputChannel& operator=(const InputChannel&) = delete;
 
-  int fileHandle = -1;  // -1 once closed
-  // Usually the block last read. After readBlockAhead, the bytes that were
-  // left of one block followed by the next block: never more than two blocks.
-  std::array<std::uint8_t, 2 * kReadBlockSize> readBuffer{};
-  std::uint16_t bufferCount = 0;     // valid bytes in readBuffer
-  std::uint16_t bufferPosition = 0;  // index of the next byte to hand out
-  bool endReached = false;           // the end of the data has been met; stays set
-  // What a read made ahead found after the buffered bytes when it found no
-  // bytes: 0 nothing, -1 the end of the file, else the errno of its failure.
-  // It counts once the buffered bytes are used up.
-  int outcomeAhead = 0;
+  int fileHandle() const { return fileHandle_; }
+  // REQUIRES: no file yet (the channel's memory is had before its file is opened).
+  void attach(int fileHandle) { fileHandle_ = fileHandle; }
+  // Closes the file and returns 0, or the errno of a failed close; the
+  // handle is given up either way.
+  int close();
+
+  // The next byte, or kEndOfData at the end of the data (which a 0x1A byte
+  // marks; it stays unread). Reads the next block when the buffer is used
+  // up; raises the run error of a failed read.
+  int nextByte() {
+    if (endReached_) return kEndOfData;
+    if (position_ == count_ && !refill()) return kEndOfData;
+    const std::uint8_t byte = buffer_[position_++];
+    if (byte == 0x1A) return endAtMark();
+    return byte;
+  }
+  // REQUIRES: the last nextByte returned a byte.
+  void unreadByte() { --position_; }
+
+  // Whether the end of the data has been met.
+  bool endReached() const { return endReached_; }
+  // The buffered bytes not yet handed out. Once the end is met they are
+  // none, or begin with the end mark. See kBufferReadAhead for how far past
+  // them they may be read.
+  std::span<const std::uint8_t> buffered() const { return {buffer_.data() + position_, size_t{count_} - position_}; }
+  // Hands out the first `n` buffered bytes. REQUIRES: n <= buffered().size().
+  void consume(size_t n) { position_ = static_cast<std::uint16_t>(position_ + n); }
+
+  // For a caller that knows the buffered bytes are not enough for the reads
+  // it stands for, so that those reads would read the next block: reads it
+  // now, behind the bytes left, and returns whether it got bytes. An end or
+  // a failure it meets comes when the bytes left are used up, as it would
+  // have. Reads nothing when a block or more is left, or after the end.
+  bool readBlockAhead();
+
+ private:
+  // What a read made ahead found when it got no bytes; it counts once the
+  // buffered bytes are used up.
+  enum class Ahead { nothing, endOfFile, failure };
+
+  bool refill();
+  int endAtMark();
+
+  int fileHandle_ = -1;  // -1 once closed
+  std::array<std::uint8_t, 2 * kReadBlockSize + kBufferReadAhead> buffer_{};
+  std::uint16_t count_ = 0;     // valid bytes in the buffer
+  std::uint16_t position_ = 0;  // index of the next byte to hand out
+  bool endReached_ = false;
+  Ahead ahead_ = Ahead::nothing;
+  int aheadErrno_ = 0;  // with Ahead::failure
 };
 
 }  // namespace ranker

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "errors/run_error.h"
+#include "numtext/ascii_case.h"
 #include "numtext/ext_float.h"
 #include "numtext/pow10_table.h"
 
@@ -43,11 +44,10 @@ constexpr std::uint64_t kPowersOfTen[] = {1,
 bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool isInnerBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 int hexValue(char c) {
   if (isDigit(c)) return c - '0';
-  c = upper(c);
+  c = upperAscii(c);
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
@@ -87,10 +87,10 @@ ExtFloat scaleByPowerOfTen(std::uint64_t n, int scale) {
 
 double scanRadix(std::string_view text, size_t pos) {
   int base = 8;
-  if (pos < text.size() && upper(text[pos]) == 'H') {
+  if (pos < text.size() && upperAscii(text[pos]) == 'H') {
     base = 16;
     ++pos;
-  } else if (pos < text.size() && upper(text[pos]) == 'O') {
+  } else if (pos < text.size() && upperAscii(text[pos]) == 'O') {
     ++pos;
   }
   const size_t end = std::min(text.size(), pos + kMaxNumberChars);
@@ -177,7 +177,7 @@ double scanDecimal(std::string_view text, size_t pos) {
 
   bool exponentLetter = false;
   int exponent = 0;
-  if (pos < end && (upper(text[pos]) == 'E' || upper(text[pos]) == 'D')) {
+  if (pos < end && (upperAscii(text[pos]) == 'E' || upperAscii(text[pos]) == 'D')) {
     exponentLetter = true;
     ++pos;
     skipBlanks();

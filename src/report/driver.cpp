@@ -4,7 +4,8 @@
 
 #include "run/error_routes.h"
 #include "numtext/number_scanner.h"
-#include "report/record_lane.h"
+#include "report/plain_records.h"
+#include "report/rank_titles.h"
 #include "report/report_rows.h"
 
 namespace ranker {
@@ -36,7 +37,8 @@ enum Step : std::uint16_t {
   kWinnersHandler = 0x0011,
 };
 
-void at(Program& p, std::uint16_t step, std::uint32_t repeat = 1) {
+// Notes the statement that runs now, for the untrapped-error report.
+void beginStatement(Program& p, std::uint16_t step, std::uint32_t repeat = 1) {
   p.rt.errors.statement = StatementLocation{step, static_cast<std::uint16_t>(repeat > 0xFFFF ? 0xFFFF : repeat)};
 }
 
@@ -66,66 +68,66 @@ void runRanker(Program& p) {
   ConsolePrinter& printer = p.rt.printer;
   ProgramVariables& v = p.vars;
 
-  at(p, kInstallConfigRoute);
+  beginStatement(p, kInstallConfigRoute);
   installErrorRoute(p.rt, [&p] {
-    at(p, kConfigHandler);
+    beginStatement(p, kConfigHandler);
     printLine(p.rt.printer, kConfigFailureText);
     endProgram(p.rt);
   });
-  at(p, kOpenConfig);
+  beginStatement(p, kOpenConfig);
   openForInput(p.reader, kConfigFileName, 1);
   guardOutputAgainstChannel(p, 1);
   for (int field = 1; field < kPointsPerRankField; ++field) {
-    at(p, kSkipField, static_cast<std::uint32_t>(field));
+    beginStatement(p, kSkipField, static_cast<std::uint32_t>(field));
     readString(p, v.skippedField);
   }
-  at(p, kReadConfigField, kPointsPerRankField);
+  beginStatement(p, kReadConfigField, kPointsPerRankField);
   readString(p, v.configField);
-  at(p, kCloseConfig);
+  beginStatement(p, kCloseConfig);
   closeAll(p.reader);
-  at(p, kTakePrefix);
+  beginStatement(p, kTakePrefix);
   v.configPrefix = v.configField.substr(0, 3);
-  at(p, kConvertPrefix);
+  beginStatement(p, kConvertPrefix);
   v.pointsPerRank = roundToSingle(scanDouble(v.configPrefix));
 
-  at(p, kInstallWinnersRoute);
+  beginStatement(p, kInstallWinnersRoute);
   installErrorRoute(p.rt, [&p] {
-    at(p, kWinnersHandler);
+    beginStatement(p, kWinnersHandler);
     printLine(p.rt.printer, "");
     printLine(p.rt.printer, kWinnersFailureText);
     endProgram(p.rt);
   });
-  at(p, kOpenWinners);
+  beginStatement(p, kOpenWinners);
   openForInput(p.reader, kWinnersFileName, 1);
   guardOutputAgainstChannel(p, 1);
-  at(p, kClearScreen);
+  beginStatement(p, kClearScreen);
   clearScreen(printer);
-  at(p, kPrintHeader);
+  beginStatement(p, kPrintHeader);
   printHeaderBlock(printer);
 
   std::uint32_t record = 0;
   do {
-    record = takeUsualRecords(p, record);
+    record = takePlainRecords(p, record);
     ++record;
-    at(p, kReadPoints, record);
+    beginStatement(p, kReadPoints, record);
     beginRead(p.reader, 1);
     const float points = readSingleField(p.reader);
     v.points = points;
     endRead(p.reader);
-    at(p, kReadName, record);
+    beginStatement(p, kReadName, record);
     readString(p, v.playerName);
-    at(p, kComputeRank, record);
+    beginStatement(p, kComputeRank, record);
     computeRank(v);
-    at(p, kSelectTitle, record);
+    beginStatement(p, kSelectTitle, record);
     selectTitle(v, printer);
-    at(p, kPrintTitleRow, record);
-    if (v.rankValue < 20.0f) printTitleRow(v, printer);
-    at(p, kTestEnd, record);
+    beginStatement(p, kPrintTitleRow, record);
+    if (v.rankValue < kFirstStarRank) printTitleRow(v, printer);
+    beginStatement(p, kTestEnd, record);
   } while (!atEndOfFile(p.reader, 1));
 
-  at(p, kCloseWinners);
+  beginStatement(p, kCloseWinners);
   closeAll(p.reader);
-  at(p, kEnd);
+  beginStatement(p, kEnd);
   endProgram(p.rt);
 }
 

@@ -30,9 +30,8 @@ void startUp(ProcessSetup& setup, Program& program) {
   std::fesetround(FE_TONEAREST);
   std::feclearexcept(FE_ALL_EXCEPT);
   // 2. Clean-up steps of the field reader.
-  program.reader.directoryFd = setup.directoryFd;
+  program.reader = FieldReader(setup.directoryFd, setup.fastPaths.reader);
   program.outputFile = setup.outputFile;
-  program.reader.shortcuts = setup.readerShortcuts;
   registerFieldReader(program.rt, program.reader);
   // 3. The platform's failure notifications.
   if (setup.takeOverPlatform) setup.takeOverPlatform();
@@ -48,6 +47,7 @@ void startUp(ProcessSetup& setup, Program& program) {
   printer.startRow = facts.startRow;
   printer.startColumn = facts.startColumn;
   printer.utf8 = facts.utf8;
+  printer.plainRows = setup.fastPaths.plainRows;
   printer.sink = std::move(setup.sink);
   initializePrinter(program.rt.printer, std::move(printer));
   program.rt.console.stdinIsConsole = facts.stdinIsTerminal;
@@ -81,14 +81,18 @@ int runRankerProcess(ProcessSetup setup) {
   }
   if (!started) {
     // The sink is the printer's once step 4 has begun.
-    OutputSink& sink = program->rt.printer.sink ? program->rt.printer.sink : setup.sink;
+    OutputSink& sink = program->rt.printer.outputSink() ? program->rt.printer.outputSink() : setup.sink;
     if (program->rt.console.releasePlatform) program->rt.console.releasePlatform();
     return reportStartUpOutOfMemory(sink);
   }
   // 6. The driver.
   Program& p = *program;
   const int status = runWithErrorRoutes(p.rt, [&p] { runRanker(p); });
-  if (setup.screenAtEnd) setup.screenAtEnd(p.rt.printer.screen);
+  if (setup.screenAtEnd) setup.screenAtEnd(p.rt.printer.screen());
+  if (setup.variablesAtEnd) setup.variablesAtEnd(p.vars);
+  if (setup.fastPathCountsAtEnd) {
+    setup.fastPathCountsAtEnd(FastPathCounts{p.reader.fastPathCounts(), p.rt.printer.plainRowsWritten()});
+  }
   return status;
 }
 

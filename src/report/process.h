@@ -3,6 +3,7 @@
 // ProcessSetup, so tests run it in process over a directory and a sink.
 #pragma once
 
+#include <cstdint>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -10,10 +11,25 @@
 #include "console/output_sink.h"
 #include "console/screen_model.h"
 #include "console/terminal_probe.h"
+#include "input/field_reader.h"
 #include "input/file_identity.h"
 #include "report/command_line.h"
+#include "report/program_variables.h"
 
 namespace ranker {
+
+// The fast paths of a run, each beside the general path it agrees with;
+// tests turn them off one at a time to compare.
+struct FastPaths {
+  ReaderFastPaths reader;
+  bool plainRows = true;  // PrinterSetup::plainRows
+};
+
+// How often each fast path was taken in a run.
+struct FastPathCounts {
+  ReaderFastPathCounts reader;
+  std::uint64_t plainRows = 0;
+};
 
 struct ProcessSetup {
   // Anything but the report is answered on the sink alone: no file is read
@@ -28,7 +44,9 @@ struct ProcessSetup {
   std::function<void()> releasePlatform;
   std::function<void()> waitForKey;  // the end-of-run prompt's key
   std::function<void(const ScreenModel&)> screenAtEnd;  // for tests: the display as the run left it
-  bool readerShortcuts = true;  // for tests: false reads every field byte by byte (FieldReader::shortcuts)
+  FastPaths fastPaths;  // for tests: off, the general paths alone
+  std::function<void(const FastPathCounts&)> fastPathCountsAtEnd;  // for tests
+  std::function<void(const ProgramVariables&)> variablesAtEnd;     // for tests: the run's variables as it left them
 };
 
 // Runs the program once and returns its exit status, which is always 0.

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace ranker {
@@ -38,6 +40,50 @@ inline constexpr std::array<RankTitle, 19> kRankTitleTable = {{
 inline constexpr std::string_view kCivilianTitle = "Civilian";
 inline constexpr std::string_view kStarGeneralText = "Star General ";
 inline constexpr std::string_view kStarText = "*";
+
+// The first rank that has a star row instead of a title.
+inline constexpr int kFirstStarRank = 20;
+
+// A text of the ladder in storage of whole words, NUL after its bytes, so
+// that a row can copy it word by word.
+struct alignas(64) PaddedText {
+  char bytes[32] = {};
+  std::size_t size = 0;
+  constexpr std::string_view text() const { return {bytes, size}; }
+};
+
+constexpr PaddedText padded(std::string_view text) {
+  PaddedText p;
+  for (std::size_t i = 0; i < text.size() && i < sizeof p.bytes; ++i) p.bytes[i] = text[i];
+  p.size = text.size();
+  return p;
+}
+
+// The ladder by rank: [0] "Civilian", [r] the title of rank r for r = 1..19.
+inline constexpr std::array<PaddedText, 20> kTitleByRank = [] {
+  std::array<PaddedText, 20> titles{};
+  titles[0] = padded(kCivilianTitle);
+  for (const RankTitle& entry : kRankTitleTable) titles[static_cast<std::size_t>(entry.rank)] = padded(entry.title);
+  return titles;
+}();
+static_assert([] {
+  for (const PaddedText& t : kTitleByRank) {
+    if (t.size == 0 || t.size >= sizeof t.bytes) return false;
+  }
+  return true;
+}());
+
+// The title of a rank below kFirstStarRank: "Civilian" below 1. Every rank
+// of the report is a whole number (see floorQuotient); this is the one way a
+// row's title is chosen, for a rank as a single or as an integer.
+constexpr const PaddedText& titleForRank(std::int32_t rank) {
+  return kTitleByRank[rank < 1 ? 0 : static_cast<std::size_t>(rank)];
+}
+constexpr const PaddedText& titleForRank(float rank) {
+  return titleForRank(rank < 1.0f ? 0 : static_cast<std::int32_t>(rank));
+}
+
+inline constexpr PaddedText kPaddedStarGeneralText = padded(kStarGeneralText);
 
 inline constexpr std::array<std::string_view, 5> kHeaderBlock = {
     "Vexmoor v1.6a Ranking Program",

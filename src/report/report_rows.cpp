@@ -7,10 +7,6 @@
 namespace ranker {
 namespace {
 
-constexpr std::int16_t kPointsColumn = 18;
-constexpr std::int16_t kStarCountColumn = 25;
-constexpr std::int16_t kTitleColumn = 26;
-
 // The ladder's texts go out as plain items.
 constexpr bool ladderIsPlain() {
   for (const RankTitle& entry : kRankTitleTable) {
@@ -32,9 +28,9 @@ void printStarRow(ProgramVariables& v, ConsolePrinter& printer) {
   printNameAndPoints(v, printer);
   moveToColumn(printer, kStarCountColumn);
   printPlainItem(printer, "");
-  printNumberItem(printer, v.starRank + -15.0f);
+  printNumberItem(printer, v.starRank + kStarCountOffset);
   printPlainItem(printer, kStarGeneralText);
-  v.starCount = v.starRank + -15.0f;
+  v.starCount = v.starRank + kStarCountOffset;
   // Adding 1 to a single stops changing it at 2^24: the row then ends after
   // 16,777,216 stars instead of never.
   for (v.starCounter = 1.0f; v.starCounter <= v.starCount;) {
@@ -60,18 +56,11 @@ void printHeaderBlock(ConsolePrinter& printer) {
 void computeRank(ProgramVariables& v) { v.rankValue = floorQuotient(v.points, v.pointsPerRank); }
 
 void selectTitle(ProgramVariables& v, ConsolePrinter& printer) {
-  if (v.rankValue >= 20.0f) {
+  if (v.rankValue >= kFirstStarRank) {
     printStarRow(v, printer);
     return;
   }
-  // The rank is a whole number, so it equals at most one rank of the ladder,
-  // which stands at index 19 - rank.
-  if (v.rankValue >= 1.0f) {
-    const auto rank = static_cast<int>(v.rankValue);
-    const RankTitle& entry = kRankTitleTable[static_cast<size_t>(19 - rank)];
-    if (v.rankValue == entry.rank) v.rankTitle = entry.title;
-  }
-  if (v.rankValue < 1.0f) v.rankTitle = kCivilianTitle;
+  v.rankTitle = titleForRank(v.rankValue).text();
 }
 
 void printTitleRow(const ProgramVariables& v, ConsolePrinter& printer) {

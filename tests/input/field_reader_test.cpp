@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "errors/run_error.h"
+#include "input/input_channel.h"
 #include "input/open_failure.h"
 #include "support/test_support.h"
 
@@ -22,10 +23,10 @@ namespace {
 // field, 'n' a numeric field, 'e' the end-of-file test. Each result is
 // "text" for a string, the number for a numeric field, "EOF"/"more", or
 // "#code" for a raised error (the reading stops there).
-std::vector<std::string> readAsIn(TempDir& dir, std::string_view bytes, std::string_view ops) {
+std::vector<std::string> readAsIn(TempDir& dir, std::string_view bytes, std::string_view ops,
+                                  ReaderFastPaths fastPaths = {}) {
   dir.write("F", bytes);
-  FieldReader reader;
-  reader.directoryFd = dir.fd();
+  FieldReader reader(dir.fd(), fastPaths);
   openForInput(reader, "F", 1);
   std::vector<std::string> results;
   for (char op : ops) {
@@ -61,21 +62,12 @@ std::vector<std::string> readAs(std::string_view bytes, std::string_view ops) {
 struct OpenFile {
   TempDir dir;
   FieldReader reader;
-  explicit OpenFile(std::string_view bytes) {
+  explicit OpenFile(std::string_view bytes, ReaderFastPaths fastPaths = {}) : reader(dir.fd(), fastPaths) {
     dir.write("F", bytes);
-    reader.directoryFd = dir.fd();
     openForInput(reader, "F", 1);
   }
   ~OpenFile() { closeAll(reader); }
-  InputChannel& channel() { return *reader.channels[1]; }
 };
-
-std::string readAsString(FieldReader& reader) {
-  beginRead(reader, 1);
-  std::string field = readStringField(reader);
-  endRead(reader);
-  return field;
-}
 
 struct FieldCase {
   const char* name;
@@ -92,6 +84,13 @@ class Fields : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(Fields, AreCutAsTheRulesSay) {
   const FieldCase& c = GetParam();
   EXPECT_EQ(readAs(c.bytes, c.ops), c.expected);
+}
+
+// The fast path for fields inside the block must agree with the general path.
+TEST_P(Fields, AreCutAlikeByTheGeneralPathAlone) {
+  const FieldCase& c = GetParam();
+  TempDir dir;
+  EXPECT_EQ(readAsIn(dir, c.bytes, c.ops, ReaderFastPaths{.fieldsInBlock = false}), c.expected);
 }
 
 // The reader takes a short cut for fields that lie inside one block; a field
@@ -213,66 +212,35 @@ TEST(FieldReader, FailedReadLeavesTheTargetAndTheEndTestStaysTrue) {
   EXPECT_TRUE(atEndOfFile(reader, 1));
 }
 
-// A read made ahead changes only when the next block is read: the fields, the
-// end of the file and a failed read come where they would have come.
-TEST(ReadBlockAhead, FieldsGoOnAcrossTheBlocksReadAhead) {
-  std::string bytes;
-  for (int i = 0; bytes.size() < 3000; ++i) bytes += std::to_string(i * 37) + ",Player " + std::to_string(i) + "\r\n";
-  OpenFile file(bytes);
-  FieldReader& reader = file.reader;
-  InputChannel& ch = file.channel();
-  std::string joined;
-  for (int record = 0; !atEndOfFile(reader, 1); ++record) {
-    // Ahead whenever less than a block is left, as often as that is.
-    if (ch.bufferCount - ch.bufferPosition < kReadBlockSize) readBlockAhead(ch);
-    ASSERT_LE(ch.bufferCount, ch.readBuffer.size());
-    beginRead(reader, 1);
-    const int points = static_cast<int>(readSingleField(reader));
-    const std::string name = readStringField(reader);
-    endRead(reader);
-    joined += std::to_string(points) + "," + name + "\r\n";
+// Fields inside the block are taken by the fast path, every other field by
+// the general path: the count shows which one took them.
+TEST(FieldReader, FieldsInsideTheBlockTakeTheFastPath) {
+  struct Case {
+    const char* bytes;
+    std::string ops;
+    std::uint64_t fast;
+  };
+  // The first field of each reads the first block, by the general path.
+  const Case cases[] = {
+      {"0,150,Alice\r\n230,Bob\r\n", "nnsns", 4},
+      {"0,150,\"Alice\"\r\n", "nns", 1},  // a quoted name is the general path's
+      {"0,150,Al\nice\r\n", "nns", 1},     // so is a bare LF
+      {"0,150,Alice", "nns", 1},             // and a field that runs to the end of the data
+  };
+  for (const Case& c : cases) {
+    OpenFile file(c.bytes);
+    for (char op : c.ops) {
+      beginRead(file.reader, 1);
+      op == 'n' ? static_cast<void>(readSingleField(file.reader)) : static_cast<void>(readStringField(file.reader));
+      endRead(file.reader);
+    }
+    EXPECT_EQ(file.reader.fastPathCounts().fieldsInBlock, c.fast) << c.bytes;
   }
-  EXPECT_EQ(joined, bytes);
-}
-
-TEST(ReadBlockAhead, TheEndFoundAheadComesAfterTheBytesLeft) {
-  OpenFile file("7,Alice");
-  FieldReader& reader = file.reader;
-  InputChannel& ch = file.channel();
-  EXPECT_TRUE(readBlockAhead(ch));   // the first block
-  EXPECT_FALSE(readBlockAhead(ch));  // nothing after it
-  EXPECT_FALSE(ch.endReached);
-  EXPECT_FALSE(atEndOfFile(reader, 1));
-  EXPECT_EQ(readAsString(reader), "7");
-  EXPECT_EQ(readAsString(reader), "Alice");
-  EXPECT_TRUE(atEndOfFile(reader, 1));
-  EXPECT_FALSE(readBlockAhead(ch));
-}
-
-TEST(ReadBlockAhead, AFailureFoundAheadIsRaisedWhenTheBytesLeftAreUsed) {
-  TempDir dir;
-  FieldReader reader;
-  reader.channels[1] = std::make_unique<InputChannel>();
-  InputChannel& ch = *reader.channels[1];
-  ch.fileHandle = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);  // reading it fails
-  ASSERT_GE(ch.fileHandle, 0);
-  const std::string left = "5,Bo";
-  std::copy(left.begin(), left.end(), ch.readBuffer.begin());
-  ch.bufferCount = static_cast<std::uint16_t>(left.size());
-  EXPECT_FALSE(readBlockAhead(ch));
-  // The read that failed is the one that counts: there is no second read,
-  // which would now find data.
-  dir.write("G", "ignored\r\n");
-  ::close(ch.fileHandle);
-  ch.fileHandle = ::open(dir.file("G").c_str(), O_RDONLY);
-  EXPECT_EQ(readAsString(reader), "5");
-  try {
-    readAsString(reader);
-    ADD_FAILURE() << "no failure";
-  } catch (const RunError& e) {
-    EXPECT_EQ(e.code, readFailureCode(EISDIR));
-  }
-  closeAll(reader);
+  OpenFile off("0,150,Alice\r\n", ReaderFastPaths{.fieldsInBlock = false});
+  beginRead(off.reader, 1);
+  EXPECT_EQ(readSingleField(off.reader), 0.0f);
+  EXPECT_EQ(readSingleField(off.reader), 150.0f);
+  EXPECT_EQ(off.reader.fastPathCounts().fieldsInBlock, 0u);
 }
 
 int openCode(FieldReader& reader, std::string_view name, int channel) {
@@ -287,8 +255,7 @@ int openCode(FieldReader& reader, std::string_view name, int channel) {
 TEST(OpenForInput, ChecksNamesAndChannels) {
   TempDir dir;
   dir.write("F", "x");
-  FieldReader reader;
-  reader.directoryFd = dir.fd();
+  FieldReader reader(dir.fd());
   EXPECT_EQ(openCode(reader, "", 1), 52);
   EXPECT_EQ(openCode(reader, "F*", 1), 64);
   EXPECT_EQ(openCode(reader, "?", 1), 64);
@@ -312,8 +279,7 @@ TEST(OpenForInput, ChecksNamesAndChannels) {
 std::string openedAmong(std::initializer_list<const char*> files, std::string_view name) {
   TempDir dir;
   for (const char* f : files) dir.write(f, f);
-  FieldReader reader;
-  reader.directoryFd = dir.fd();
+  FieldReader reader(dir.fd());
   openForInput(reader, name, 1);
   beginRead(reader, 1);
   std::string field = readStringField(reader);

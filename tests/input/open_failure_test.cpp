@@ -17,8 +17,7 @@ namespace ranker::testing {
 namespace {
 
 int openCode(const TempDir& dir, std::string_view name) {
-  FieldReader reader;
-  reader.directoryFd = dir.fd();
+  FieldReader reader(dir.fd());
   try {
     openForInput(reader, name, 1);
   } catch (const RunError& e) {
@@ -45,8 +44,7 @@ TEST(OpenFailure, DirectoryInPlaceOfTheFile) {
 TEST(OpenFailure, FifoWithoutWriterDoesNotHang) {
   TempDir dir;
   ASSERT_EQ(::mkfifo(dir.file("F").c_str(), 0644), 0);
-  FieldReader reader;
-  reader.directoryFd = dir.fd();
+  FieldReader reader(dir.fd());
   openForInput(reader, "F", 1);
   EXPECT_TRUE(atEndOfFile(reader, 1));
   closeAll(reader);

@@ -44,14 +44,14 @@ struct PrinterFixture {
   }
 
   ConsolePrinter& p() { return *printer; }
-  const ScreenModel& screen() const { return printer->screen; }
+  const ScreenModel& screen() const { return printer->screen(); }
   std::string bytes() {
     flushOutput(*printer);
     return out;
   }
   // Row `row` of the display without trailing blanks.
   std::string row(int row) const {
-    std::string text = rowText(printer->screen, row);
+    std::string text = rowText(printer->screen(), row);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
   }

@@ -1,8 +1,9 @@
-// The usual records are taken in one pass over the block; everything else
-// goes through the record steps. Both must print the same bytes, in the same
-// pieces, for every file: whole runs with the reader's shortcuts on and off
-// are compared on generated winners files that mix usual and unusual records.
-#include "report/record_lane.h"
+// Plain records are taken in one step each and their rows written in one
+// go; everything else goes through the record steps. Both must print the
+// same bytes, in the same pieces, for every file: whole runs with each fast
+// path off alone, all on and all off are compared on generated winners
+// files that mix plain and other records.
+#include "report/plain_records.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,40 @@
 namespace ranker::testing {
 namespace {
 
+// The variables a run leaves, the ones the records set.
+struct RecordVariables {
+  float points = 0;
+  std::string playerName;
+  float rankValue = 0;
+  std::string rankTitle;
+  float starRank = 0;
+  float starCount = 0;
+  float starCounter = 0;
+  friend bool operator==(const RecordVariables&, const RecordVariables&) = default;
+};
+
 struct Pieces {
   std::vector<std::string> writes;  // what each call of the sink was given
   int status = -1;
+  FastPathCounts counts;
+  RecordVariables variables;
 };
+
+const FastPaths kAllOn;
+const FastPaths kAllOff{ReaderFastPaths{.fieldsInBlock = false, .plainRecords = false}, false};
 
 // One run over `dir`. The sink fails with `failure` on its `failAt`-th call
 // and after it when `failure` is a device's (0: never).
-Pieces run(const TempDir& dir, bool shortcuts, int failAt = 0, int failure = 0) {
+Pieces run(const TempDir& dir, FastPaths fastPaths, int failAt = 0, int failure = 0) {
   Pieces pieces;
   ProcessSetup setup;
   setup.directoryFd = dir.fd();
-  setup.readerShortcuts = shortcuts;
+  setup.fastPaths = fastPaths;
+  setup.fastPathCountsAtEnd = [&pieces](const FastPathCounts& counts) { pieces.counts = counts; };
+  setup.variablesAtEnd = [&pieces](const ProgramVariables& v) {
+    pieces.variables = RecordVariables{v.points,   v.playerName, v.rankValue,  std::string(v.rankTitle),
+                                       v.starRank, v.starCount,  v.starCounter};
+  };
   int calls = 0;
   setup.sink = [&](std::string_view bytes) {
     pieces.writes.emplace_back(bytes);
@@ -112,22 +135,70 @@ class Generator {
   std::mt19937 rng_;
 };
 
-TEST(RecordLane, PrintsWhatTheRecordStepsPrintInTheSamePieces) {
+TEST(PlainRecords, PrintWhatTheRecordStepsPrintInTheSamePieces) {
+  struct Variant {
+    const char* name;
+    FastPaths fastPaths;
+  };
+  const Variant variants[] = {
+      {"all on", kAllOn},
+      {"plain records off", FastPaths{ReaderFastPaths{.plainRecords = false}, true}},
+      {"plain rows off", FastPaths{ReaderFastPaths{}, false}},
+      {"fields in the block off", FastPaths{ReaderFastPaths{.fieldsInBlock = false}, true}},
+  };
   TempDir dir;
+  std::uint64_t taken = 0;
   for (unsigned seed = 1; seed <= 300; ++seed) {
     Generator g(seed);
     const auto [field, perRank] = g.perRank();
     dir.write("VXM.CFG", configWith(field));
     // Most files are small; some cross the sink's threshold many times.
     dir.write("WINNERS.VXM", g.winners(g.chance(90) ? 1 + g.below(60) : 3000 + g.below(4000), perRank));
-    const Pieces lane = run(dir, true);
-    const Pieces steps = run(dir, false);
-    ASSERT_EQ(lane.status, 0);
-    ASSERT_EQ(lane.writes, steps.writes) << "seed " << seed;
+    const Pieces steps = run(dir, kAllOff);
+    ASSERT_EQ(steps.status, 0);
+    for (const Variant& v : variants) {
+      const Pieces fast = run(dir, v.fastPaths);
+      ASSERT_EQ(fast.writes, steps.writes) << "seed " << seed << ", " << v.name;
+      ASSERT_EQ(fast.variables, steps.variables) << "seed " << seed << ", " << v.name;
+      if (&v == &variants[0]) taken += fast.counts.reader.plainRecords;
+    }
   }
+  EXPECT_GT(taken, 20000u);  // the comparison is of something
 }
 
-TEST(RecordLane, FailedWritesLoseTheSameBytes) {
+// Each fast path takes what it should: a file of plain records goes through
+// the plain records and their rows (all but the last record, whose end test
+// reads on), a file of quoted names through the record steps; with a path
+// switched off, nothing goes through it.
+TEST(PlainRecords, EachFastPathTakesWhatItShould) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("100"));  // short star rows, that never come near the flush threshold
+  std::string plain, quoted;
+  for (int i = 0; i < 2000; ++i) {
+    plain += std::to_string(i * 7 - 300) + ",Player " + std::to_string(i) + "\r\n";
+    quoted += std::to_string(i * 7 - 300) + ",\"Player " + std::to_string(i) + "\"\r\n";
+  }
+  dir.write("WINNERS.VXM", plain);
+  const Pieces on = run(dir, kAllOn);
+  EXPECT_EQ(on.counts.reader.plainRecords, 1999u);
+  EXPECT_EQ(on.counts.plainRows, 1999u);
+  EXPECT_LE(on.counts.reader.fieldsInBlock, 25u + 2u);  // the configuration and the last record
+  const Pieces recordsOff = run(dir, FastPaths{ReaderFastPaths{.plainRecords = false}, true});
+  EXPECT_EQ(recordsOff.counts.reader.plainRecords, 0u);
+  EXPECT_EQ(recordsOff.counts.plainRows, 0u);
+  EXPECT_GT(recordsOff.counts.reader.fieldsInBlock, 3900u);  // all but the fields a block's end cuts
+  const Pieces rowsOff = run(dir, FastPaths{ReaderFastPaths{}, false});
+  EXPECT_EQ(rowsOff.counts.reader.plainRecords, 0u);
+  EXPECT_EQ(rowsOff.counts.plainRows, 0u);
+
+  dir.write("WINNERS.VXM", quoted);
+  const Pieces quotedRun = run(dir, kAllOn);
+  EXPECT_EQ(quotedRun.counts.reader.plainRecords, 0u);
+  EXPECT_EQ(quotedRun.counts.plainRows, 0u);
+  EXPECT_GT(quotedRun.counts.reader.fieldsInBlock, 1900u);  // the points
+}
+
+TEST(PlainRecords, FailedWritesLoseTheSameBytes) {
   TempDir dir;
   for (unsigned seed = 1; seed <= 8; ++seed) {
     Generator g(seed);
@@ -136,17 +207,17 @@ TEST(RecordLane, FailedWritesLoseTheSameBytes) {
     // EAGAIN loses one piece and the run goes on; ENOSPC ends it in the handler.
     for (int failure : {EAGAIN, ENOSPC}) {
       const int failAt = 1 + g.below(4);
-      const Pieces lane = run(dir, true, failAt, failure);
-      const Pieces steps = run(dir, false, failAt, failure);
+      const Pieces lane = run(dir, kAllOn, failAt, failure);
+      const Pieces steps = run(dir, kAllOff, failAt, failure);
       ASSERT_EQ(lane.writes, steps.writes) << "seed " << seed << " failure " << failure;
     }
   }
 }
 
-// Rows the lane builds itself, each followed by another record so that the
-// lane takes it: line breaks before the title and before the star count, a
-// star row that fills its line exactly, names at and past the limits.
-TEST(RecordLane, RowsAtTheColumnLimits) {
+// Rows the fast path writes, each followed by another record so that it
+// takes them: line breaks before the title and before the star count, a star
+// row that fills its line exactly, names at and past the line's width.
+TEST(PlainRecords, RowsAtTheColumnLimits) {
   TempDir dir;
   dir.write("VXM.CFG", configWith("1"));
   const std::string name80(80, 'N');
@@ -161,9 +232,11 @@ TEST(RecordLane, RowsAtTheColumnLimits) {
                            "0," + name81 + "\r\n"
                            "0,\r\n"
                            "3,Last\r\n");
-  const Pieces steps = run(dir, false);
-  const Pieces lane = run(dir, true);
+  const Pieces steps = run(dir, kAllOff);
+  const Pieces lane = run(dir, kAllOn);
   EXPECT_EQ(lane.writes, steps.writes);
+  // All but the last and the row of 1,234,552 stars, which could reach the flush threshold.
+  EXPECT_EQ(lane.counts.plainRows, 8u);
   std::string out;
   for (const std::string& piece : lane.writes) out += piece;
   const auto sp = [](size_t n) { return std::string(n, ' '); };

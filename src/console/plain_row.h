@@ -1,0 +1,196 @@
+// Rows of plain items on redirected output, each written in one go straight
+// into the printer's pending bytes.
+//
+// Each item is written as printPlainItem writes it (the fit rule first),
+// each move as moveToColumn makes it, the end as endLine: the bytes, the
+// line position left behind and the pieces the sink is handed are theirs. A
+// row that the printer's general path must write is declined before
+// anything is written: when the printer has the writer switched off, on
+// the display or on glyph lines, on lines not wider
+// than kMaxColumn, when a line was begun before the writer, and when the row could
+// bring the pending bytes to the flush threshold (the general path hands
+// them to the sink inside such a row). The padded items copy their texts in
+// whole words (kTextReadAhead).
+//
+//   PlainRowWriter rows(printer);
+//   PlainRow row;
+//   if (rows.begin(name.size() + 8, row)) {
+//     row.paddedItem(name);
+//     row.moveToColumn(18);
+//     row.item(" 150 ");
+//     rows.end(row);
+//   }
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "console/console_printer.h"
+
+namespace ranker {
+
+// One row being written. It lives in the caller's frame, so that its
+// position and its write pointer stay in registers.
+class PlainRow {
+ public:
+  // The padded items read a text this far past its start, and to the next
+  // multiple of 8 past its end; the bytes read beyond it are never part of
+  // the row.
+  static constexpr size_t kTextReadAhead = 32;
+  // A row has at most this many items and moves, to columns up to kMaxColumn.
+  static constexpr size_t kMaxPieces = 8;
+  static constexpr int kMaxColumn = 32;
+
+  void item(std::string_view text) {
+    fitRule(text.size());
+    std::memcpy(w_, text.data(), text.size());
+    w_ += text.size();
+    position_ = static_cast<std::uint8_t>(position_ + text.size());
+  }
+
+  // item() for a text that may be read whole words past its end: see kTextReadAhead.
+  void paddedItem(std::string_view text) {
+    fitRule(text.size());
+    w_ = copyPadded(w_, text);
+    position_ = static_cast<std::uint8_t>(position_ + text.size());
+  }
+
+  // One item of `before`, `text` and `after`; `text` as for paddedItem.
+  void framedPaddedItem(char before, std::string_view text, char after) {
+    fitRule(text.size() + 2);
+    w_[0] = before;
+    char* end = text.size() <= 8 ? (store8(w_ + 1, text.data()), w_ + 1 + text.size()) : copyPadded(w_ + 1, text);
+    *end = after;
+    w_ = end + 1;
+    position_ = static_cast<std::uint8_t>(position_ + text.size() + 2);
+  }
+
+  // REQUIRES: 1 <= n <= kMaxColumn (a column the line always has).
+  void moveToColumn(std::int16_t n) {
+    const int target = n - 1;
+    // Without a branch on whether the line ends: that depends on the text before.
+    const bool ends = position_ > target;
+    putLineEnd(w_);
+    w_ += ends ? 2 : 0;
+    w_ = putSpaces(w_, static_cast<size_t>(target - (ends ? 0 : position_)));
+    position_ = static_cast<std::uint8_t>(target);
+  }
+
+  // `count` items of the one byte `byte`: the line ends where it is full.
+  void repeatedItem(char byte, size_t count) {
+    while (count > 0) {
+      if (position_ != 0 && position_ >= width_) {
+        putLineEnd(w_);
+        w_ += 2;
+        position_ = 0;
+      }
+      const auto room = static_cast<size_t>(width_ - position_);
+      const size_t run = count < room ? count : room;
+      std::memset(w_, byte, run);
+      w_ += run;
+      position_ = static_cast<std::uint8_t>(position_ + run);
+      count -= run;
+    }
+  }
+
+ private:
+  friend class PlainRowWriter;
+
+  // How far past its end a piece may write; the next piece overwrites it.
+  static constexpr size_t kSlack = 32;
+  static_assert(kSlack >= kTextReadAhead && kMaxColumn <= static_cast<int>(kSlack));
+
+  static void store8(char* to, const char* from) { std::memcpy(to, from, 8); }
+  // Exactly `words` words, spelled out so that they stay plain stores.
+  template <size_t words>
+  static void putFixedWords(char* w, const char* from) {
+    if constexpr (words > 0) {
+      store8(w, from);
+      putFixedWords<words - 1>(w + 8, from + 8);
+    }
+  }
+  static char* copyPadded(char* w, std::string_view text) {
+    if (text.size() <= kTextReadAhead) {  // the same words for every short text
+      putFixedWords<kTextReadAhead / 8>(w, text.data());
+    } else {
+      for (size_t i = 0; i < text.size(); i += 8) store8(w + i, text.data() + i);
+    }
+    return w + text.size();
+  }
+  static char* putSpaces(char* w, size_t n) {  // n <= kSlack
+    static constexpr char kSpaces[kSlack + 1] = "                                ";
+    putFixedWords<kSlack / 8>(w, kSpaces);
+    return w + n;
+  }
+  static void putLineEnd(char* w) {
+    w[0] = '\r';
+    w[1] = '\n';
+  }
+
+  void fitRule(size_t size) {
+    if (position_ != 0 && static_cast<long>(size) > width_ - position_) {
+      putLineEnd(w_);
+      w_ += 2;
+      position_ = 0;
+    }
+  }
+
+  char* start_ = nullptr;
+  char* w_ = nullptr;
+  size_t reserved_ = 0;
+  int width_ = 0;
+  std::uint8_t position_ = 0;  // counts modulo 256, as the printer's
+};
+
+// Starts and ends the rows of one printer.
+class PlainRowWriter {
+ public:
+  // REQUIRES: nothing else writes to `printer` while the writer lives.
+  explicit PlainRowWriter(ConsolePrinter& printer)
+      : printer_(printer),
+        usable_(printer.plainRows_ && printer.outputRedirected_ && !printer.glyphLines_ &&
+                printer.lineWidth_ > PlainRow::kMaxColumn && printer.redirectedPosition_ == 0) {}
+  ~PlainRowWriter() { printer_.plainRowsWritten_ += rows_; }
+  PlainRowWriter(const PlainRowWriter&) = delete;
+  PlainRowWriter& operator=(const PlainRowWriter&) = delete;
+
+  // Starts `row`, whose texts (a repeated item counting its bytes) hold
+  // `textBytes` bytes in all; false when the printer's general path must
+  // write it. REQUIRES: the texts of the row are plain (see isPlainText),
+  // at most kMaxPieces items and moves; every row begun is ended before
+  // the next. Every row starts a line: the writer starts at a line's start,
+  // and each row ends its last line.
+  bool begin(size_t textBytes, PlainRow& row) {
+    if (!usable_) return false;
+    // Every text byte at most thrice (a repeated item: a byte and a line end),
+    // every piece a line end and its spaces.
+    const size_t reserved = 3 * textBytes + PlainRow::kMaxPieces * (PlainRow::kMaxColumn + 2) + 2;
+    if (printer_.pending_.size() + reserved >= kFlushThreshold) return false;
+    row.start_ = printer_.pending_.spare(reserved + PlainRow::kSlack);
+    row.w_ = row.start_;
+    row.reserved_ = reserved;
+    row.width_ = printer_.lineWidth_;
+    row.position_ = 0;
+    return true;
+  }
+
+  // Ends the row's line and the row.
+  void end(PlainRow& row) {
+    PlainRow::putLineEnd(row.w_);
+    const auto written = static_cast<size_t>(row.w_ + 2 - row.start_);
+    assert(written <= row.reserved_);
+    printer_.pending_.commit(written);
+    ++rows_;
+  }
+
+ private:
+  ConsolePrinter& printer_;
+  // Switched on, redirected output, no glyph lines, lines wider than
+  // kMaxColumn, at a line's start.
+  const bool usable_;
+  std::uint64_t rows_ = 0;
+};
+
+}  // namespace ranker

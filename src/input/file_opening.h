@@ -1,0 +1,22 @@
+// Finding and opening a data file by the name a program gives: upper-cased,
+// found ignoring letter case, device names and wildcards refused.
+#pragma once
+
+#include <string_view>
+
+namespace ranker {
+
+// Whether `name` is one of the reserved device names ("KYBD:", "COM1:", ...),
+// in any letter case, with anything after the colon.
+bool isDeviceName(std::string_view name);
+// Whether `name` can name a file: no wildcard and no NUL byte.
+bool isValidFileName(std::string_view name);
+
+// Opens the existing file `name`, relative to `directoryFd`, for reading and
+// returns its handle. The name is upper-cased first; when no such file
+// exists, a file of the same directory whose name matches ignoring letter
+// case is taken (the first in byte order). A FIFO without a writer does not
+// hang the open. Raises the errors of openFailureCode, and 75 for a directory.
+int openDataFile(int directoryFd, std::string_view name);
+
+}  // namespace ranker

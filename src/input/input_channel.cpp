@@ -1,0 +1,80 @@
+#include "input/input_channel.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#include <utility>
+
+#include "errors/run_error.h"
+#include "input/open_failure.h"
+
+namespace ranker {
+namespace {
+
+// One read of a block to `to`: the bytes it got, or -1 with errno set.
+ssize_t readBlock(int fileHandle, std::uint8_t* to) {
+  ssize_t got;
+  do {
+    got = ::read(fileHandle, to, kReadBlockSize);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+}  // namespace
+
+InputChannel::~InputChannel() {
+  if (fileHandle_ >= 0) ::close(fileHandle_);
+}
+
+int InputChannel::close() {
+  if (::close(std::exchange(fileHandle_, -1)) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+// Reads the next block; false at the end of the file. A read made ahead that
+// found the end or failed tells it now, instead of a new read.
+[[gnu::noinline]] bool InputChannel::refill() {
+  if (ahead_ != Ahead::nothing) {
+    const Ahead found = std::exchange(ahead_, Ahead::nothing);
+    if (found == Ahead::failure) raiseRunError(readFailureCode(aheadErrno_));
+    endReached_ = true;
+    return false;
+  }
+  const ssize_t got = readBlock(fileHandle_, buffer_.data());
+  if (got < 0) raiseRunError(readFailureCode(errno));
+  if (got == 0) {
+    endReached_ = true;
+    return false;
+  }
+  count_ = static_cast<std::uint16_t>(got);
+  position_ = 0;
+  return true;
+}
+
+int InputChannel::endAtMark() {
+  --position_;  // the end mark stays unread
+  endReached_ = true;
+  return kEndOfData;
+}
+
+bool InputChannel::readBlockAhead() {
+  const size_t left = count_ - position_;
+  if (endReached_ || ahead_ != Ahead::nothing || left >= kReadBlockSize) return false;
+  std::memmove(buffer_.data(), buffer_.data() + position_, left);
+  position_ = 0;
+  count_ = static_cast<std::uint16_t>(left);
+  const ssize_t got = readBlock(fileHandle_, buffer_.data() + left);
+  if (got <= 0) {
+    if (got < 0) {
+      ahead_ = Ahead::failure;
+      aheadErrno_ = errno > 0 ? errno : EIO;
+    } else {
+      ahead_ = Ahead::endOfFile;
+    }
+    return false;
+  }
+  count_ = static_cast<std::uint16_t>(left + static_cast<size_t>(got));
+  return true;
+}
+
+}  // namespace ranker

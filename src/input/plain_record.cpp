@@ -1,0 +1,140 @@
+#include "input/plain_record.h"
+
+#include <bit>
+#include <cstring>
+#include <span>
+
+#include "input/delimiter_scan.h"
+#include "input/input_channel.h"
+
+namespace ranker {
+namespace {
+
+static_assert(kPlainRecordReadAhead <= kBufferReadAhead);
+
+// Below 10^7 every whole number is a single, exactly.
+constexpr size_t kMaxDigits = 7;
+
+bool isDigit(std::uint8_t byte) { return static_cast<unsigned>(byte - '0') < 10u; }
+
+// 1 to 7 digits from `i` on and the comma after them: their value in `n`
+// and `i` at the comma. The general form, a byte at a time.
+bool digitsBeforeCommaByBytes(std::span<const std::uint8_t> bytes, size_t& i, std::int32_t& n) {
+  const size_t start = i;
+  n = 0;
+  while (i < bytes.size() && i - start <= kMaxDigits && isDigit(bytes[i])) n = n * 10 + (bytes[i++] - '0');
+  return i > start && i - start <= kMaxDigits && i < bytes.size() && bytes[i] == ',';
+}
+
+// The same for eight bytes at once, the first in the lowest byte of the
+// word; only where words are little-endian.
+bool digitsBeforeCommaInAWord(const std::uint8_t* at, size_t& i, std::int32_t& n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  const std::uint64_t commas = word ^ (kOnes * ',');
+  const std::uint64_t flags = (commas - kOnes) & ~commas & (kOnes * 0x80);
+  if (flags == 0) return false;
+  const auto digits = static_cast<unsigned>(std::countr_zero(flags)) / 8;  // the first comma
+  if (digits == 0) return false;
+  // The digits moved to the top, '0's below them: an eight-digit number.
+  const std::uint64_t text = (word << (8 * (8 - digits))) | ((kOnes * '0') >> (8 * digits));
+  const std::uint64_t high = text & (kOnes * 0xF0);
+  const std::uint64_t carried = (text + kOnes * 0x06) & (kOnes * 0xF0);
+  if ((high | (carried >> 4)) != kOnes * 0x33) return false;
+  std::uint64_t value = text - kOnes * '0';
+  value = value * 10 + (value >> 8);
+  value = (((value & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
+           (((value >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
+          32;
+  n = static_cast<std::int32_t>(value);
+  i += digits;
+  return true;
+}
+
+bool digitsBeforeComma(std::span<const std::uint8_t> bytes, size_t& i, std::int32_t& n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (i + 8 <= bytes.size()) return digitsBeforeCommaInAWord(bytes.data() + i, i, n);
+  }
+  return digitsBeforeCommaByBytes(bytes, i, n);
+}
+
+// The plain record at the front of `bytes`, when its line end and the byte
+// after it are among them too.
+bool findPlainRecord(std::span<const std::uint8_t> bytes, PlainRecord& r) {
+  size_t i = 0;
+  const bool minus = i < bytes.size() && bytes[i] == '-';
+  if (minus) ++i;
+  const size_t digitsStart = i;
+  std::int32_t n = 0;
+  if (!digitsBeforeComma(bytes, i, n)) return false;
+  const size_t digits = i - digitsStart;
+
+  // A name of bytes from 0x20 up, no comma, ended by the CR: nothing in it
+  // is a delimiter, a layout byte or a quotation mark that would open a
+  // quoted field, and only trailing spaces are trimmed.
+  const size_t nameStart = i + 1;
+  if (nameStart >= bytes.size() || bytes[nameStart] == ' ' || bytes[nameStart] == '"') return false;
+  const size_t nameEnd = firstDelimiterLike(bytes.data(), nameStart, bytes.size(), false);
+  if (nameEnd == bytes.size() || bytes[nameEnd] != '\r') return false;
+  const size_t next = afterLineEnd(bytes, nameEnd);
+  // The end test must find the next byte here, and not the end mark.
+  if (next == 0 || next >= bytes.size() || bytes[next] == 0x1A) return false;
+
+  size_t nameLength = nameEnd - nameStart;
+  while (nameLength > 0 && bytes[nameStart + nameLength - 1] == ' ') --nameLength;
+  const auto* text = reinterpret_cast<const char*>(bytes.data());
+  r.points = minus ? -n : n;  // "-0" is 0
+  r.digits = std::string_view(text + digitsStart, digits);
+  r.name = std::string_view(text + nameStart, nameLength);
+  r.length = static_cast<std::uint16_t>(next);
+  return true;
+}
+
+// Whether the reads of the record at the front of `bytes` and the end test
+// after it would read the next block: `bytes` are the start of a plain
+// record cut short by their end (nothing, a minus sign, digits, then a
+// comma, a name without its line end), or a plain record with nothing after
+// its line end.
+bool isCutPlainRecord(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() >= kReadBlockSize) return false;
+  size_t i = 0;
+  if (i < bytes.size() && bytes[i] == '-') ++i;
+  const size_t digitsStart = i;
+  while (i < bytes.size() && isDigit(bytes[i])) ++i;
+  if (i - digitsStart > kMaxDigits) return false;
+  if (i == bytes.size()) return true;
+  if (bytes[i] != ',') return false;
+  i = firstDelimiterLike(bytes.data(), i + 1, bytes.size(), false);
+  if (i == bytes.size()) return true;
+  if (bytes[i] != '\r') return false;
+  const size_t after = i + 1;
+  return after == bytes.size() || (bytes[after] == '\n' && after + 1 == bytes.size());
+}
+
+}  // namespace
+
+InputChannel* FieldReader::plainRecordChannel(int channel) {
+  if (!fastPaths_.plainRecords || channel < 1 || channel > 255) return nullptr;
+  return channels_[static_cast<size_t>(channel)].get();
+}
+
+PlainRecordReader::PlainRecordReader(FieldReader& reader, int channel)
+    : reader_(reader), channel_(reader.plainRecordChannel(channel)) {}
+
+bool PlainRecordReader::peek(PlainRecord& record) const {
+  return channel_ != nullptr && findPlainRecord(channel_->buffered(), record);
+}
+
+void PlainRecordReader::take(const PlainRecord& record) {
+  channel_->consume(record.length);
+  reader_.currentChannel_ = 0;  // as the read statements leave it
+  ++reader_.counts_.plainRecords;
+}
+
+bool PlainRecordReader::readAhead() {
+  return channel_ != nullptr && !channel_->endReached() && isCutPlainRecord(channel_->buffered()) &&
+         channel_->readBlockAhead();
+}
+
+}  // namespace ranker

@@ -1,0 +1,153 @@
+// The row writer writes what printPlainItem, moveToColumn and endLine write,
+// in the same pieces, or declines and writes nothing.
+#include "console/plain_row.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/printer_fixture.h"
+
+namespace ranker::testing {
+namespace {
+
+// A piece of a row: an item (padded or not), a move, or a repeated item.
+struct Piece {
+  enum Kind { item, padded, move, repeated } kind;
+  std::string text;
+  int number = 0;  // the column, or how many times
+};
+
+// Texts the padded items may read 32 bytes past the start of.
+struct PaddedStore {
+  std::vector<std::string> texts;
+  std::string_view keep(const std::string& text) {
+    texts.push_back(text + std::string(40, '\0'));
+    return std::string_view(texts.back()).substr(0, text.size());
+  }
+};
+
+size_t textBytes(const std::vector<Piece>& row) {
+  size_t n = 0;
+  for (const Piece& p : row) n += p.kind == Piece::repeated ? static_cast<size_t>(p.number) : p.text.size();
+  return n;
+}
+
+void writeInGeneral(ConsolePrinter& printer, const std::vector<Piece>& row) {
+  for (const Piece& p : row) {
+    if (p.kind == Piece::move) {
+      moveToColumn(printer, static_cast<std::int16_t>(p.number));
+    } else if (p.kind == Piece::repeated) {
+      for (int i = 0; i < p.number; ++i) printPlainItem(printer, p.text);
+    } else {
+      printPlainItem(printer, p.text);
+    }
+  }
+  endLine(printer);
+}
+
+bool writeByTheWriter(ConsolePrinter& printer, const std::vector<Piece>& row) {
+  PaddedStore store;
+  PlainRowWriter rows(printer);
+  PlainRow r;
+  if (!rows.begin(textBytes(row), r)) return false;
+  for (const Piece& p : row) {
+    switch (p.kind) {
+      case Piece::item: r.item(p.text); break;
+      case Piece::padded: r.paddedItem(store.keep(p.text)); break;
+      case Piece::move: r.moveToColumn(static_cast<std::int16_t>(p.number)); break;
+      case Piece::repeated: r.repeatedItem(p.text[0], static_cast<size_t>(p.number)); break;
+    }
+  }
+  rows.end(r);
+  return true;
+}
+
+Piece padded(std::string text) { return {Piece::padded, std::move(text)}; }
+Piece item(std::string text) { return {Piece::item, std::move(text)}; }
+Piece move(int column) { return {Piece::move, "", column}; }
+Piece stars(int count) { return {Piece::repeated, "*", count}; }
+
+struct RowCase {
+  const char* name;
+  std::vector<Piece> pieces;
+};
+
+class PlainRows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(PlainRows, AreTheItemsAndMovesOfTheGeneralPath) {
+  for (int width : {80, 33, 255}) {
+    auto general = PrinterFixture::redirected(width);
+    auto fast = PrinterFixture::redirected(width);
+    // Two rows: the second starts where the first left the line.
+    for (int i = 0; i < 2; ++i) {
+      writeInGeneral(general->p(), GetParam().pieces);
+      ASSERT_TRUE(writeByTheWriter(fast->p(), GetParam().pieces));
+    }
+    EXPECT_EQ(fast->bytes(), general->bytes()) << "width " << width;
+    EXPECT_EQ(linePosition(fast->p()), linePosition(general->p()));
+    EXPECT_EQ(fast->p().plainRowsWritten(), 2u);
+  }
+}
+
+const std::string kLong(100, 'L');
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PlainRows,
+    ::testing::Values(
+        RowCase{"TitledRow", {padded("Alice"), move(18), item(" 150 "), move(26), padded("Colonel")}},
+        RowCase{"NameReachesThePointsColumn", {padded(std::string(17, 'N')), move(18), item(" 1 ")}},
+        RowCase{"NamePastThePointsColumn", {padded(std::string(18, 'N')), move(18), item(" 1 ")}},
+        RowCase{"NameOfAWholeLine", {padded(std::string(80, 'N')), move(18), item(" 1 ")}},
+        RowCase{"NameLongerThanALine", {padded(kLong), move(18), item(" 1 ")}},
+        RowCase{"NameOfMoreThan255", {padded(std::string(300, 'W')), move(18), item(" 1 "), move(26), padded("Major")}},
+        RowCase{"ItemThatDoesNotFit", {padded(std::string(75, 'N')), item("1234567890")}},
+        RowCase{"StarRow", {padded("Bob"), move(18), item(" 215 "), move(25), item(" 6 "), padded("Star General "),
+                            stars(6)}},
+        RowCase{"StarsThatFillTheLineExactly", {padded("Fills The Line"), move(18), item(" 54 "), move(25),
+                                                 item(" 39 "), padded("Star General "), stars(39)}},
+        RowCase{"StarsOverManyLines", {padded("X"), move(25), padded("Star General "), stars(400)}},
+        RowCase{"EmptyItemsAndFirstColumn", {item(""), move(1), padded(""), move(32)}}),
+    [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+
+TEST(PlainRowWriter, DeclinesWhatTheGeneralPathMustWrite) {
+  const std::vector<Piece> row = {padded("Alice"), move(18), item(" 150 ")};
+  EXPECT_FALSE(writeByTheWriter(PrinterFixture::display()->p(), row));
+  EXPECT_FALSE(writeByTheWriter(PrinterFixture::redirected(32)->p(), row));
+  PrinterSetup glyphs;
+  glyphs.glyphLines = true;
+  EXPECT_FALSE(writeByTheWriter(PrinterFixture::make(std::move(glyphs))->p(), row));
+  PrinterSetup off;
+  off.plainRows = false;
+  EXPECT_FALSE(writeByTheWriter(PrinterFixture::make(std::move(off))->p(), row));
+  auto begun = PrinterFixture::redirected();
+  printPlainItem(begun->p(), "x");
+  EXPECT_FALSE(writeByTheWriter(begun->p(), row));
+  EXPECT_EQ(begun->bytes(), "x");
+}
+
+// The general path hands the pending bytes to the sink inside the row that
+// reaches the threshold; the writer leaves that row to it, so the pieces the
+// sink gets are the same.
+TEST(PlainRowWriter, LeavesTheRowThatReachesTheFlushThresholdToTheGeneralPath) {
+  const std::vector<Piece> row = {padded("Alice"), move(18), item(" 150 "), move(26), padded("Colonel")};
+  auto f = PrinterFixture::redirected();
+  std::vector<size_t> pieces;
+  size_t rows = 0;
+  while (pieces.size() < 3) {
+    const size_t before = f->out.size();
+    if (!writeByTheWriter(f->p(), row)) writeInGeneral(f->p(), row);
+    ++rows;
+    if (f->out.size() != before) pieces.push_back(f->out.size() - before);
+  }
+  auto g = PrinterFixture::redirected();
+  for (size_t i = 0; i < rows; ++i) writeInGeneral(g->p(), row);
+  EXPECT_EQ(f->out, g->out);
+  EXPECT_GE(pieces[0], kFlushThreshold);
+  EXPECT_LT(f->p().plainRowsWritten(), rows - 3);
+  EXPECT_GT(f->p().plainRowsWritten(), rows / 2);
+}
+
+}  // namespace
+}  // namespace ranker::testing
