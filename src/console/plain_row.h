@@ -79,14 +79,16 @@ class PlainRow {
   }
 
   // `count` items of the one byte `byte`: the line ends where it is full.
+  // Every turn writes at least one byte, so the loop ends.
   void repeatedItem(char byte, size_t count) {
     while (count > 0) {
-      if (position_ != 0 && position_ >= width_) {
+      size_t room = position_ < width_ ? static_cast<size_t>(width_ - position_) : 0;
+      if (room == 0) {  // the fit rule: no room for one more byte
         putLineEnd(w_);
         w_ += 2;
         position_ = 0;
+        room = static_cast<size_t>(width_);
       }
-      const auto room = static_cast<size_t>(width_ - position_);
       const size_t run = count < room ? count : room;
       std::memset(w_, byte, run);
       w_ += run;
