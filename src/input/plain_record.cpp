@@ -5,6 +5,7 @@
 #include <span>
 
 #include "input/delimiter_scan.h"
+#include "input/digits_scan.h"
 #include "input/input_channel.h"
 
 namespace ranker {
@@ -12,52 +13,7 @@ namespace {
 
 static_assert(kPlainRecordReadAhead <= kBufferReadAhead);
 
-// Below 10^7 every whole number is a single, exactly.
-constexpr size_t kMaxDigits = 7;
-
 bool isDigit(std::uint8_t byte) { return static_cast<unsigned>(byte - '0') < 10u; }
-
-// 1 to 7 digits from `i` on and the comma after them: their value in `n`
-// and `i` at the comma. The general form, a byte at a time.
-bool digitsBeforeCommaByBytes(std::span<const std::uint8_t> bytes, size_t& i, std::int32_t& n) {
-  const size_t start = i;
-  n = 0;
-  while (i < bytes.size() && i - start <= kMaxDigits && isDigit(bytes[i])) n = n * 10 + (bytes[i++] - '0');
-  return i > start && i - start <= kMaxDigits && i < bytes.size() && bytes[i] == ',';
-}
-
-// The same for eight bytes at once, the first in the lowest byte of the
-// word; only where words are little-endian.
-bool digitsBeforeCommaInAWord(const std::uint8_t* at, size_t& i, std::int32_t& n) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  const std::uint64_t commas = word ^ (kOnes * ',');
-  const std::uint64_t flags = (commas - kOnes) & ~commas & (kOnes * 0x80);
-  if (flags == 0) return false;
-  const auto digits = static_cast<unsigned>(std::countr_zero(flags)) / 8;  // the first comma
-  if (digits == 0) return false;
-  // The digits moved to the top, '0's below them: an eight-digit number.
-  const std::uint64_t text = (word << (8 * (8 - digits))) | ((kOnes * '0') >> (8 * digits));
-  const std::uint64_t high = text & (kOnes * 0xF0);
-  const std::uint64_t carried = (text + kOnes * 0x06) & (kOnes * 0xF0);
-  if ((high | (carried >> 4)) != kOnes * 0x33) return false;
-  std::uint64_t value = text - kOnes * '0';
-  value = value * 10 + (value >> 8);
-  value = (((value & 0x000000FF000000FFu) * (100 + (std::uint64_t{1000000} << 32))) +
-           (((value >> 16) & 0x000000FF000000FFu) * (1 + (std::uint64_t{10000} << 32)))) >>
-          32;
-  n = static_cast<std::int32_t>(value);
-  i += digits;
-  return true;
-}
-
-bool digitsBeforeComma(std::span<const std::uint8_t> bytes, size_t& i, std::int32_t& n) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (i + 8 <= bytes.size()) return digitsBeforeCommaInAWord(bytes.data() + i, i, n);
-  }
-  return digitsBeforeCommaByBytes(bytes, i, n);
-}
 
 // The plain record at the front of `bytes`, when its line end and the byte
 // after it are among them too.
@@ -102,7 +58,7 @@ bool isCutPlainRecord(std::span<const std::uint8_t> bytes) {
   if (i < bytes.size() && bytes[i] == '-') ++i;
   const size_t digitsStart = i;
   while (i < bytes.size() && isDigit(bytes[i])) ++i;
-  if (i - digitsStart > kMaxDigits) return false;
+  if (i - digitsStart > kMaxPlainDigits) return false;
   if (i == bytes.size()) return true;
   if (bytes[i] != ',') return false;
   i = firstDelimiterLike(bytes.data(), i + 1, bytes.size(), false);

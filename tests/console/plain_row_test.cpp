@@ -74,6 +74,8 @@ struct RowCase {
   std::vector<Piece> pieces;
 };
 
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
+
 class PlainRows : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(PlainRows, AreTheItemsAndMovesOfTheGeneralPath) {

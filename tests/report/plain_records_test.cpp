@@ -207,9 +207,9 @@ TEST(PlainRecords, FailedWritesLoseTheSameBytes) {
     // EAGAIN loses one piece and the run goes on; ENOSPC ends it in the handler.
     for (int failure : {EAGAIN, ENOSPC}) {
       const int failAt = 1 + g.below(4);
-      const Pieces lane = run(dir, kAllOn, failAt, failure);
+      const Pieces fast = run(dir, kAllOn, failAt, failure);
       const Pieces steps = run(dir, kAllOff, failAt, failure);
-      ASSERT_EQ(lane.writes, steps.writes) << "seed " << seed << " failure " << failure;
+      ASSERT_EQ(fast.writes, steps.writes) << "seed " << seed << " failure " << failure;
     }
   }
 }
@@ -233,12 +233,12 @@ TEST(PlainRecords, RowsAtTheColumnLimits) {
                            "0,\r\n"
                            "3,Last\r\n");
   const Pieces steps = run(dir, kAllOff);
-  const Pieces lane = run(dir, kAllOn);
-  EXPECT_EQ(lane.writes, steps.writes);
+  const Pieces fast = run(dir, kAllOn);
+  EXPECT_EQ(fast.writes, steps.writes);
   // All but the last and the row of 1,234,552 stars, which could reach the flush threshold.
-  EXPECT_EQ(lane.counts.plainRows, 8u);
+  EXPECT_EQ(fast.counts.plainRows, 8u);
   std::string out;
-  for (const std::string& piece : lane.writes) out += piece;
+  for (const std::string& piece : fast.writes) out += piece;
   const auto sp = [](size_t n) { return std::string(n, ' '); };
   EXPECT_NE(out.find("Seven Digits Below\r\n" + sp(17) + " 19 " + sp(4) + "General ****\r\n"), std::string::npos);
   EXPECT_NE(out.find("X" + sp(16) + " 1234567 \r\n" + sp(24) + " 1234552 Star General *"), std::string::npos);

@@ -1,0 +1,110 @@
+// The word-at-a-time scans against their byte-at-a-time forms, on every
+// machine: the forms this machine does not use run here too, so that each
+// is checked wherever the tests run, and a big-endian machine checks the
+// word forms in its own byte order.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "input/delimiter_scan.h"
+#include "input/digits_scan.h"
+
+namespace ranker::testing {
+namespace {
+
+// Bytes near the ones the scans look for, so that every flag is met often:
+// control bytes, the delimiters, digits, high bytes and their neighbours.
+std::vector<std::uint8_t> trickyBytes(std::mt19937& rng, size_t size) {
+  static constexpr std::uint8_t kNear[] = {0x00, 0x01, 0x0D, 0x1A, 0x1F, 0x20, 0x21, ',', '+', '-', '.',
+                                          '/',  '0',  '5',  '9',  ':',  'A',  0x7F, 0x80, 0x9F, 0xA0, 0xAC,
+                                          0xB0, 0xFF, 0xE0};
+  std::vector<std::uint8_t> bytes(size);
+  std::uniform_int_distribution<int> pick(0, 99);
+  for (auto& b : bytes) {
+    const int r = pick(rng);
+    // Mostly runs of plain letters and digits, which the scans skip in whole words.
+    b = r < 60 ? static_cast<std::uint8_t>('a' + r % 26) : r < 80 ? static_cast<std::uint8_t>('0' + r % 10)
+                                                                   : kNear[r % sizeof kNear];
+  }
+  return bytes;
+}
+
+TEST(WordScans, EveryFormOfTheDelimiterScanFindsTheSameByte) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 3000; ++round) {
+    const std::vector<std::uint8_t> bytes = trickyBytes(rng, 1 + rng() % 80);
+    for (size_t from = 0; from <= bytes.size(); ++from) {
+      for (bool spaceToo : {false, true}) {
+        const size_t expected = firstDelimiterLikeByBytes(bytes.data(), from, bytes.size(), spaceToo);
+        ASSERT_EQ(firstDelimiterLikeByWords(bytes.data(), from, bytes.size(), spaceToo), expected);
+#if defined(RANKER_HAVE_SSE2_SCAN)
+        ASSERT_EQ(firstDelimiterLikeBySse2(bytes.data(), from, bytes.size(), spaceToo), expected);
+#endif
+        ASSERT_EQ(firstDelimiterLike(bytes.data(), from, bytes.size(), spaceToo), expected);
+      }
+    }
+  }
+}
+
+// Each byte value in each place of a word: a borrow or a carry between the
+// bytes of a word would flag a byte that is no delimiter.
+TEST(WordScans, TheWordScanFlagsEachByteOnItsOwn) {
+  for (int value = 0; value < 256; ++value) {
+    for (int neighbour : {0x00, 0x1F, 0x20, 0x2C, 0x7F, 0x80, 0xFF}) {
+      for (size_t at = 0; at < 16; ++at) {
+        std::vector<std::uint8_t> bytes(16, static_cast<std::uint8_t>(neighbour));
+        bytes[at] = static_cast<std::uint8_t>(value);
+        for (bool spaceToo : {false, true}) {
+          const size_t expected = firstDelimiterLikeByBytes(bytes.data(), 0, bytes.size(), spaceToo);
+          ASSERT_EQ(firstDelimiterLikeByWords(bytes.data(), 0, bytes.size(), spaceToo), expected)
+              << value << " at " << at << " among " << neighbour;
+        }
+      }
+    }
+  }
+}
+
+TEST(WordScans, TheDigitsOfThePointsReadAlikeInAWord) {
+  std::mt19937 rng(11);
+  const auto check = [](const std::vector<std::uint8_t>& bytes) {
+    size_t i1 = 0;
+    std::int32_t n1 = -1;
+    const bool byBytes = digitsBeforeCommaByBytes(bytes, i1, n1);
+    size_t i2 = 0;
+    std::int32_t n2 = -1;
+    const bool any = digitsBeforeComma(bytes, i2, n2);
+    ASSERT_EQ(any, byBytes);
+    if (byBytes) {
+      ASSERT_EQ(i2, i1);
+      ASSERT_EQ(n2, n1);
+    }
+#if defined(RANKER_HAVE_WORD_DIGITS)
+    if (bytes.size() >= 8) {
+      size_t i3 = 0;
+      std::int32_t n3 = -1;
+      ASSERT_EQ(digitsBeforeCommaInAWord(bytes, i3, n3), byBytes);
+      if (byBytes) {
+        ASSERT_EQ(i3, i1);
+        ASSERT_EQ(n3, n1);
+      }
+    }
+#endif
+  };
+  for (int round = 0; round < 200000; ++round) {
+    std::vector<std::uint8_t> bytes = trickyBytes(rng, 8 + rng() % 4);
+    // Usually digits and a comma, as in a winners file.
+    const size_t digits = rng() % 10;
+    for (size_t k = 0; k < digits && k < bytes.size(); ++k) bytes[k] = static_cast<std::uint8_t>('0' + rng() % 10);
+    if (digits < bytes.size() && rng() % 4 != 0) bytes[digits] = ',';
+    check(bytes);
+  }
+  check({'9', '9', '9', '9', '9', '9', '9', ',', 'x'});
+  check({'0', '0', '0', '0', '0', '0', '0', ',', 'x'});
+  check({'1', '2', '3', '4', '5', '6', '7', '8', ','});
+  check({',', '1', '2', ',', ',', ',', ',', ','});
+}
+
+}  // namespace
+}  // namespace ranker::testing
