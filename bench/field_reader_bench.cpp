@@ -53,8 +53,8 @@ int main() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ranker::closeAll(reader);
     close(directoryFd);
-    std::printf("%4ld MB: %ld fields, %.1f million fields/s, peak RSS %ld KiB (checksum %.0f)\n", megabytes,
-                fields, fields / seconds / 1e6, peakKiB(), checksum);
+    std::printf("%4ld MB: %ld fields, %.1f million fields/s, peak RSS %ld KiB (checksum %.0f)\n", megabytes, fields,
+                fields / seconds / 1e6, peakKiB(), checksum);
     unlink(path.c_str());
   }
   rmdir(dir.c_str());

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     const std::string& cfg = c.config;
     const std::string header{'\0', static_cast<char>(cfg.size() >> 8), static_cast<char>(cfg.size() & 0xFF)};
     put(root / "whole_run" / c.name, header + cfg + c.winners);
-    put(root / "field_reader" / c.name, std::string("\x30\x02\x01\x00\x02\x01\x00\x02\x01\x00\x02\x01\x00", 13) +
-                                            std::string(35, '\x01') + c.winners);
+    put(root / "field_reader" / c.name,
+        std::string("\x30\x02\x01\x00\x02\x01\x00\x02\x01\x00\x02\x01\x00", 13) + std::string(35, '\x01') + c.winners);
     ++n;
   }
   {
@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     const std::string cfg = ranker::testing::configWith("10");
     std::string winners;
     for (int i = 0; winners.size() < 3000; ++i) {
-      winners += std::to_string((i * 7919) % 400 - 60) + ",Player " + std::string(static_cast<size_t>(i % 23), 'x') + "\r\n";
+      winners +=
+          std::to_string((i * 7919) % 400 - 60) + ",Player " + std::string(static_cast<size_t>(i % 23), 'x') + "\r\n";
     }
     const std::string header{'\0', static_cast<char>(cfg.size() >> 8), static_cast<char>(cfg.size() & 0xFF)};
     put(root / "whole_run" / "UsualRecords", header + cfg + winners);
@@ -50,8 +51,9 @@ int main(int argc, char** argv) {
       }
     }
   }
-  const char* numbers[] = {"100", "1.5", "-10", "&HFFFF&", "1E309", "1.%", "3.4028236E38", "12abc", " 1 2 ",
-                           "&O17", "1D-2", "0.000123456789012345678999", "-32768%", "9E9", "5E"};
+  const char* numbers[] = {"100",          "1.5",   "-10",   "&HFFFF&", "1E309", "1.%",
+                           "3.4028236E38", "12abc", " 1 2 ", "&O17",    "1D-2",  "0.000123456789012345678999",
+                           "-32768%",      "9E9",   "5E"};
   for (const char* t : numbers) put(root / "number_scanner" / std::to_string(n++), t);
   const float values[] = {0.5f, 1234.5f, 16777216.0f, 1e-45f, 3.4e38f, -0.25f, 1.1e-7f, 9999999.5f};
   for (float v : values) {

@@ -44,8 +44,8 @@ struct FailingOutput {
     FUZZ_CHECK(writes < 100000);
     offered += bytes.size();
     if (offered > 64 * 1024) throw OutputCap{};
-    const bool strikes = writes == first || (writes > first && (failure == Failure::eioForEver ||
-                                                                failure == Failure::enospcForEver));
+    const bool strikes =
+        writes == first || (writes > first && (failure == Failure::eioForEver || failure == Failure::enospcForEver));
     if (failure != Failure::none && strikes) {
       switch (failure) {
         case Failure::eioOnce:

@@ -35,8 +35,7 @@ void ConsolePrinter::putRedirected(std::uint8_t byte) {
       p.redirectedPosition_ = stop;
       return;
     }
-    default:
-      break;
+    default: break;
   }
   if (p.glyphLines_) {
     appendGlyph(p.pending_, byte, p.glyphsInUtf8_);
@@ -66,9 +65,7 @@ void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
   }
 }
 
-int linePosition(const ConsolePrinter& p) {
-  return p.outputRedirected_ ? p.redirectedPosition_ : p.screen_.column - 1;
-}
+int linePosition(const ConsolePrinter& p) { return p.outputRedirected_ ? p.redirectedPosition_ : p.screen_.column - 1; }
 
 void printItemInGeneral(ConsolePrinter& p, std::string_view text) {
   const int room = p.lineWidth_ - linePosition(p);

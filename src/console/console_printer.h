@@ -23,11 +23,11 @@ namespace ranker {
 // What start-up learns about standard output.
 struct PrinterSetup {
   bool outputRedirected = true;
-  int width = 80;        // W; 80 where no display can be asked
-  int rows = 25;         // R
-  int startRow = 1;      // display position at start, from the terminal's cursor
+  int width = 80;    // W; 80 where no display can be asked
+  int rows = 25;     // R
+  int startRow = 1;  // display position at start, from the terminal's cursor
   int startColumn = 1;
-  bool utf8 = false;     // the terminal expects UTF-8
+  bool utf8 = false;  // the terminal expects UTF-8
   // With outputRedirected: the lines go to a terminal that takes no control
   // sequence (a dumb one). Every byte is then shown as its glyph, a tab as
   // spaces to the next multiple of 8; CR and LF still end the line.
@@ -91,7 +91,7 @@ class ConsolePrinter {
   ScreenModel screen_;
   TerminalRenderer renderer_;
   OutputSink sink_;
-  ByteBuffer pending_;  // bytes not yet handed to the sink
+  ByteBuffer pending_;            // bytes not yet handed to the sink
   bool outputDiscarded_ = false;  // see discardOutput
   bool glyphLines_ = false;       // see PrinterSetup
   bool glyphsInUtf8_ = false;
@@ -144,7 +144,8 @@ void moveToColumnInGeneral(ConsolePrinter& printer, std::int16_t n);
 
 // printItem for a text without layout bytes, which need not be checked.
 RANKER_INLINE void printPlainItem(ConsolePrinter& p, std::string_view text) {
-  const bool fits = p.redirectedPosition_ == 0 || static_cast<long>(text.size()) <= p.lineWidth_ - p.redirectedPosition_;
+  const bool fits =
+      p.redirectedPosition_ == 0 || static_cast<long>(text.size()) <= p.lineWidth_ - p.redirectedPosition_;
   if (!p.outputRedirected_ || !fits || p.glyphLines_) return printItemInGeneral(p, text);
   p.pending_.append(text);
   p.redirectedPosition_ = static_cast<std::uint8_t>(p.redirectedPosition_ + text.size());

@@ -2,6 +2,8 @@
 
 namespace ranker {
 
+// The glyphs in the rows of the code page.
+// clang-format off
 const std::array<char32_t, 256> kCp437Glyphs = {
     // 0x00
     U' ', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
@@ -41,5 +43,6 @@ const std::array<char32_t, 256> kCp437Glyphs = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U' ',
 };
+// clang-format on
 
 }  // namespace ranker

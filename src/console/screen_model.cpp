@@ -60,8 +60,8 @@ void redrawScreen(ScreenModel& s) {
   renderClear(r);
   for (int row = 1; row <= s.rows; ++row) {
     for (int column = 1; column <= s.width; ++column) {
-      const std::uint8_t cell = s.cells[static_cast<size_t>(row - 1) * static_cast<size_t>(s.width) +
-                                        static_cast<size_t>(column - 1)];
+      const std::uint8_t cell =
+          s.cells[static_cast<size_t>(row - 1) * static_cast<size_t>(s.width) + static_cast<size_t>(column - 1)];
       if (cell != kBlank) renderGlyph(r, row, column, cell);
     }
   }
@@ -94,13 +94,9 @@ void displayByte(ScreenModel& s, std::uint8_t byte) {
     case 0x07:
       if (s.renderer) renderBell(*s.renderer);
       return;
-    case 0x09:
-      tabToStop(s);
-      return;
+    case 0x09: tabToStop(s); return;
     case 0x0A:
-    case 0x0D:
-      newDisplayLine(s);
-      return;
+    case 0x0D: newDisplayLine(s); return;
     case 0x0B:
       s.row = 1;
       s.column = 1;
@@ -134,8 +130,7 @@ void displayByte(ScreenModel& s, std::uint8_t byte) {
     case 0x1F:  // down
       if (s.row < windowBottom(s)) ++s.row;
       return;
-    default:
-      showByte(s, byte);
+    default: showByte(s, byte);
   }
 }
 

@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <csignal>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -186,7 +186,12 @@ volatile sig_atomic_t gSendsSequences = 1;
 int giveTerminalBack() {
   // Save the cursor, drop the scroll region (which homes the cursor on some
   // terminals), restore the cursor.
-  static constexpr char kRestore[] = "\x1b" "7" "\x1b[r" "\x1b" "8";
+  static constexpr char kRestore[] =
+      "\x1b"
+      "7"
+      "\x1b[r"
+      "\x1b"
+      "8";
   if (gSendsSequences) {
     ssize_t ignored = ::write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
     (void)ignored;

@@ -7,8 +7,8 @@ namespace ranker {
 struct TerminalFacts {
   bool stdoutIsTerminal = false;
   bool stdinIsTerminal = false;
-  int width = 80;   // 1..255; 80 where the size cannot be learned
-  int rows = 25;    // 2..255; 25 where the size cannot be learned
+  int width = 80;  // 1..255; 80 where the size cannot be learned
+  int rows = 25;   // 2..255; 25 where the size cannot be learned
   int startRow = 24;
   int startColumn = 1;
   bool utf8 = false;  // the locale's character set is UTF-8

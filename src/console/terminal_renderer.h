@@ -26,8 +26,8 @@ struct TerminalRenderer {
   ByteBuffer* out = nullptr;  // receives the bytes for the terminal
   int width = 80;
   int rows = 25;
-  bool utf8 = false;           // glyphs in UTF-8; otherwise ASCII and a stand-in
-  bool started = false;        // the scroll region has been set
+  bool utf8 = false;     // glyphs in UTF-8; otherwise ASCII and a stand-in
+  bool started = false;  // the scroll region has been set
   bool cursorKnown = false;
   int cursorRow = 1;
   int cursorColumn = 1;

@@ -20,7 +20,8 @@ inline constexpr size_t kMaxPlainDigits = 7;
 inline bool digitsBeforeCommaByBytes(std::span<const std::uint8_t> bytes, size_t& i, std::int32_t& n) {
   const size_t start = i;
   n = 0;
-  while (i < bytes.size() && i - start <= kMaxPlainDigits && static_cast<unsigned>(bytes[i] - '0') < 10u) n = n * 10 + (bytes[i++] - '0');
+  while (i < bytes.size() && i - start <= kMaxPlainDigits && static_cast<unsigned>(bytes[i] - '0') < 10u)
+    n = n * 10 + (bytes[i++] - '0');
   return i > start && i - start <= kMaxPlainDigits && i < bytes.size() && bytes[i] == ',';
 }
 

@@ -23,7 +23,8 @@ constexpr int kEnd = kEndOfData;
 constexpr std::array<bool, 256> ordinaryBytes(bool spaceEnds) {
   std::array<bool, 256> table{};
   for (int b = 0; b < 256; ++b) {
-    table[static_cast<size_t>(b)] = b != '\r' && b != '\n' && b != 0 && b != ',' && b != 0x1A && !(spaceEnds && b == ' ');
+    table[static_cast<size_t>(b)] =
+        b != '\r' && b != '\n' && b != 0 && b != ',' && b != 0x1A && !(spaceEnds && b == ' ');
   }
   return table;
 }

@@ -70,8 +70,8 @@ class FieldReader {
   ReaderFastPaths fastPaths_;
   ReaderFastPathCounts counts_;
   std::array<std::unique_ptr<InputChannel>, 256> channels_;  // index = channel number
-  int currentChannel_ = 0;  // 0: no read statement in progress
-  std::string fieldText_;   // the field the general path gathers
+  int currentChannel_ = 0;                                   // 0: no read statement in progress
+  std::string fieldText_;                                    // the field the general path gathers
 };
 
 // Opens an existing file for reading on `channel`. The name is upper-cased

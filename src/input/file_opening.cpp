@@ -18,8 +18,7 @@ namespace {
 // The name in `directory` that equals `name` ignoring letter case, the first
 // in byte order; empty when there is none.
 std::string findIgnoringCase(int directoryFd, const std::string& directory, std::string_view name) {
-  int fd = ::openat(directoryFd, directory.empty() ? "." : directory.c_str(),
-                    O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::openat(directoryFd, directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return {};
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
@@ -59,8 +58,7 @@ int openDataFile(int directoryFd, std::string_view name) {
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   if (fd < 0 && errno == ENOENT) {
-    std::string other = findIgnoringCase(directoryFd, directory,
-                                         std::string_view(path).substr(directory.size()));
+    std::string other = findIgnoringCase(directoryFd, directory, std::string_view(path).substr(directory.size()));
     if (!other.empty()) fd = openExisting(directoryFd, directory + other);
     if (fd < 0) errno = ENOENT;
   }

@@ -25,8 +25,8 @@ Uint128 roundShift(Uint128 value, int shift) {
 // Rounds to `precision` bits with the smallest normal exponent `minExponent`
 // (value 2^minExponent) and the largest biased exponent `maxBiased`; returns
 // the IEEE bits without the sign, or sets `overflow`.
-std::uint64_t roundToFormat(const ExtFloat& x, int precision, int minExponent, int bias,
-                            int maxBiased, bool& overflow) {
+std::uint64_t roundToFormat(const ExtFloat& x, int precision, int minExponent, int bias, int maxBiased,
+                            bool& overflow) {
   overflow = false;
   if (x.significand == 0) return 0;
   const int lead = x.exponent + 63;  // exponent of the leading bit

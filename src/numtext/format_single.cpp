@@ -39,7 +39,8 @@ char* writeSingle(float value, char* out) {
     char digits[8];
     char* const end = digits + sizeof digits;
     char* start = end;
-    for (auto n = static_cast<std::uint32_t>(magnitudeSingle); n != 0; n /= 10) *--start = static_cast<char>('0' + n % 10);
+    for (auto n = static_cast<std::uint32_t>(magnitudeSingle); n != 0; n /= 10)
+      *--start = static_cast<char>('0' + n % 10);
     *out++ = negative ? '-' : ' ';
     return append(out, std::string_view(start, static_cast<size_t>(end - start)));
   }

@@ -111,8 +111,8 @@ double scanRadix(std::string_view text, size_t pos) {
     }
   }
   const int suffix = pos < end ? static_cast<unsigned char>(text[pos]) : -1;
-  const std::uint32_t pattern = negative ? static_cast<std::uint32_t>(0u - static_cast<std::uint32_t>(u))
-                                         : static_cast<std::uint32_t>(u);
+  const std::uint32_t pattern =
+      negative ? static_cast<std::uint32_t>(0u - static_cast<std::uint32_t>(u)) : static_cast<std::uint32_t>(u);
   std::int32_t value;
   if (pattern < 65536 && suffix != '&') {
     value = static_cast<std::int16_t>(static_cast<std::uint16_t>(pattern));
@@ -140,14 +140,14 @@ double scanDecimal(std::string_view text, size_t pos) {
   }
 
   std::uint64_t n = 0;
-  int significant = 0;      // digits taken into n
-  int pointPosition = 0;    // P
+  int significant = 0;    // digits taken into n
+  int pointPosition = 0;  // P
   bool anyDigit = false;
   bool nonzeroSeen = false;
   bool pointSeen = false;
   IntegerView integer;
   integer.negative = negative;
-  for (; pos < end; ) {
+  for (; pos < end;) {
     const char c = text[pos];
     if (isInnerBlank(c)) {
       ++pos;

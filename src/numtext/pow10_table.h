@@ -19,8 +19,8 @@ struct PowerOfTen {
 // The decimal exponent of each entry, in table order: 1..7 (the factor for the
 // lowest octal digit of |E|), 8..56 by 8 (the middle digit), 64..256 by 64
 // (the top digit); the negative table also has 320 for a top digit of 5.
-inline constexpr std::array<int, 19> kPowerOfTenExponents = {
-    1, 2, 3, 4, 5, 6, 7, 8, 16, 24, 32, 40, 48, 56, 64, 128, 192, 256, 320};
+inline constexpr std::array<int, 19> kPowerOfTenExponents = {1,  2,  3,  4,  5,  6,   7,   8,   16, 24,
+                                                             32, 40, 48, 56, 64, 128, 192, 256, 320};
 
 // 10^k for k = kPowerOfTenExponents[i], i < 18.
 inline constexpr std::array<PowerOfTen, 18> kPositivePowers = {{
@@ -33,10 +33,10 @@ inline constexpr std::array<PowerOfTen, 18> kPositivePowers = {{
     {0x9896800000000000u, -40},  // 1e7
     {0xBEBC200000000000u, -37},  // 1e8
     {0x8E1BC9BF04000000u, -10},  // 1e16
-    {0xD3C21BCECCEDA100u, 16},  // 1e24
-    {0x9DC5ADA82B70B59Eu, 43},  // 1e32
-    {0xEB194F8E1AE525FDu, 69},  // 1e40
-    {0xAF298D050E4395D7u, 96},  // 1e48
+    {0xD3C21BCECCEDA100u, 16},   // 1e24
+    {0x9DC5ADA82B70B59Eu, 43},   // 1e32
+    {0xEB194F8E1AE525FDu, 69},   // 1e40
+    {0xAF298D050E4395D7u, 96},   // 1e48
     {0x82818F1281ED44A0u, 123},  // 1e56
     {0xC2781F49FFCFA6D5u, 149},  // 1e64
     {0x93BA47C980E98CE0u, 362},  // 1e128
@@ -46,24 +46,24 @@ inline constexpr std::array<PowerOfTen, 18> kPositivePowers = {{
 
 // 10^-k for k = kPowerOfTenExponents[i].
 inline constexpr std::array<PowerOfTen, 19> kNegativePowers = {{
-    {0xCCCCCCCCCCCCCCCDu, -67},  // 1e-1
-    {0xA3D70A3D70A3D70Au, -70},  // 1e-2
-    {0x83126E978D4FDF3Bu, -73},  // 1e-3
-    {0xD1B71758E219652Cu, -77},  // 1e-4
-    {0xA7C5AC471B478423u, -80},  // 1e-5
-    {0x8637BD05AF6C69B6u, -83},  // 1e-6
-    {0xD6BF94D5E57A42BCu, -87},  // 1e-7
-    {0xABCC77118461CEFDu, -90},  // 1e-8
-    {0xE69594BEC44DE15Bu, -117},  // 1e-16
-    {0x9ABE14CD44753B53u, -143},  // 1e-24
-    {0xCFB11EAD453994BAu, -170},  // 1e-32
-    {0x8B61313BBABCE2C6u, -196},  // 1e-40
-    {0xBB127C53B17EC159u, -223},  // 1e-48
-    {0xFB158592BE068D2Fu, -250},  // 1e-56
-    {0xA87FEA27A539E9A5u, -276},  // 1e-64
-    {0xDDD0467C64BCE4A1u, -489},  // 1e-128
-    {0x91FF83775423CC06u, -701},  // 1e-192
-    {0xC0314325637A193Au, -914},  // 1e-256
+    {0xCCCCCCCCCCCCCCCDu, -67},    // 1e-1
+    {0xA3D70A3D70A3D70Au, -70},    // 1e-2
+    {0x83126E978D4FDF3Bu, -73},    // 1e-3
+    {0xD1B71758E219652Cu, -77},    // 1e-4
+    {0xA7C5AC471B478423u, -80},    // 1e-5
+    {0x8637BD05AF6C69B6u, -83},    // 1e-6
+    {0xD6BF94D5E57A42BCu, -87},    // 1e-7
+    {0xABCC77118461CEFDu, -90},    // 1e-8
+    {0xE69594BEC44DE15Bu, -117},   // 1e-16
+    {0x9ABE14CD44753B53u, -143},   // 1e-24
+    {0xCFB11EAD453994BAu, -170},   // 1e-32
+    {0x8B61313BBABCE2C6u, -196},   // 1e-40
+    {0xBB127C53B17EC159u, -223},   // 1e-48
+    {0xFB158592BE068D2Fu, -250},   // 1e-56
+    {0xA87FEA27A539E9A5u, -276},   // 1e-64
+    {0xDDD0467C64BCE4A1u, -489},   // 1e-128
+    {0x91FF83775423CC06u, -701},   // 1e-192
+    {0xC0314325637A193Au, -914},   // 1e-256
     {0xFD00B897478238D1u, -1127},  // 1e-320
 }};
 

@@ -32,12 +32,9 @@ CommandLineRequest requestOf(std::span<const char* const> arguments) {
 
 std::string_view requestText(CommandLineRequest request) {
   switch (request) {
-    case CommandLineRequest::usage:
-      return kUsage;
-    case CommandLineRequest::version:
-      return kVersion;
-    case CommandLineRequest::report:
-      break;
+    case CommandLineRequest::usage: return kUsage;
+    case CommandLineRequest::version: return kVersion;
+    case CommandLineRequest::report: break;
   }
   return {};
 }

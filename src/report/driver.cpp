@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "run/error_routes.h"
 #include "numtext/number_scanner.h"
 #include "report/plain_records.h"
 #include "report/rank_titles.h"
 #include "report/report_rows.h"
+#include "run/error_routes.h"
 
 namespace ranker {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "run/run_context.h"
-#include "input/file_identity.h"
 #include "input/field_reader.h"
+#include "input/file_identity.h"
 #include "report/program_variables.h"
+#include "run/run_context.h"
 
 namespace ranker {
 

@@ -1,16 +1,16 @@
 #include "report/process.h"
 
 #include <cfenv>
-#include <cstddef>
 #include <csignal>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <unistd.h>
 #include <utility>
 
-#include "run/error_routes.h"
 #include "errors/memory_reserve.h"
 #include "report/driver.h"
+#include "run/error_routes.h"
 
 namespace ranker {
 

@@ -35,16 +35,16 @@ struct ProcessSetup {
   // Anything but the report is answered on the sink alone: no file is read
   // and the console is neither asked nor touched.
   CommandLineRequest request = CommandLineRequest::report;
-  int directoryFd = AT_FDCWD;  // where "VXM.CFG" and "WINNERS.VXM" are looked up
-  OutputSink sink;             // standard output
+  int directoryFd = AT_FDCWD;              // where "VXM.CFG" and "WINNERS.VXM" are looked up
+  OutputSink sink;                         // standard output
   std::optional<FileIdentity> outputFile;  // standard output, when it is a regular file
-  TerminalFacts console;       // used when probeConsole is not set
+  TerminalFacts console;                   // used when probeConsole is not set
   std::function<TerminalFacts()> probeConsole;
   std::function<void()> takeOverPlatform;
   std::function<void()> releasePlatform;
-  std::function<void()> waitForKey;  // the end-of-run prompt's key
-  std::function<void(const ScreenModel&)> screenAtEnd;  // for tests: the display as the run left it
-  FastPaths fastPaths;  // for tests: off, the general paths alone
+  std::function<void()> waitForKey;                                // the end-of-run prompt's key
+  std::function<void(const ScreenModel&)> screenAtEnd;             // for tests: the display as the run left it
+  FastPaths fastPaths;                                             // for tests: off, the general paths alone
   std::function<void(const FastPathCounts&)> fastPathCountsAtEnd;  // for tests
   std::function<void(const ProgramVariables&)> variablesAtEnd;     // for tests: the run's variables as it left them
 };

@@ -1,8 +1,8 @@
 #include "run/error_routes.h"
 
 #include <new>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace ranker {

@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "run/run_context.h"
 #include "errors/run_error.h"
+#include "run/run_context.h"
 
 namespace ranker {
 

@@ -42,13 +42,12 @@ TEST_P(NameThenMoveTo18, PointsColumnFollowsTheName) {
   EXPECT_EQ(f->bytes(), name(c.nameLength) + c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NameLengths, NameThenMoveTo18,
-    ::testing::Values(NameMoveCase{5, spaces(12) + "X"}, NameMoveCase{17, "X"},
-                      NameMoveCase{18, "\r\n" + spaces(17) + "X"},
-                      NameMoveCase{80, "\r\n" + spaces(17) + "X"},
-                      NameMoveCase{100, "\r\n" + spaces(17) + "X"}),
-    [](const auto& info) { return "Length" + std::to_string(info.param.nameLength); });
+INSTANTIATE_TEST_SUITE_P(NameLengths, NameThenMoveTo18,
+                         ::testing::Values(NameMoveCase{5, spaces(12) + "X"}, NameMoveCase{17, "X"},
+                                           NameMoveCase{18, "\r\n" + spaces(17) + "X"},
+                                           NameMoveCase{80, "\r\n" + spaces(17) + "X"},
+                                           NameMoveCase{100, "\r\n" + spaces(17) + "X"}),
+                         [](const auto& info) { return "Length" + std::to_string(info.param.nameLength); });
 
 TEST(DisplayPrinter, NamesThenMoveTo18) {
   // 17: no gap. 80: the full line ends once, no empty line. 100: wraps after 80.
@@ -57,8 +56,7 @@ TEST(DisplayPrinter, NamesThenMoveTo18) {
     std::vector<std::string> rows;
   };
   for (const Case& c : {Case{17, {name(17) + "X"}}, Case{18, {name(18), spaces(17) + "X"}},
-                        Case{80, {name(80), spaces(17) + "X"}},
-                        Case{100, {name(80), name(20), spaces(17) + "X"}}}) {
+                        Case{80, {name(80), spaces(17) + "X"}}, Case{100, {name(80), name(20), spaces(17) + "X"}}}) {
     auto f = PrinterFixture::display();
     printItem(f->p(), name(c.length));
     moveToColumn(f->p(), 18);
@@ -128,10 +126,9 @@ TEST_P(MoveToColumn, TargetIsReducedModuloTheWidth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Columns, MoveToColumn,
-    ::testing::Values(MoveCase{0, 0, "X"}, MoveCase{3, 0, "\r\nX"}, MoveCase{3, -7, "\r\nX"},
-                      MoveCase{0, -32768, "X"}, MoveCase{0, 81, "X"}, MoveCase{3, 81, "\r\nX"},
-                      MoveCase{0, 100, spaces(19) + "X"}, MoveCase{25, 100, "\r\n" + spaces(19) + "X"},
-                      MoveCase{0, 32767, spaces(46) + "X"}),
+    ::testing::Values(MoveCase{0, 0, "X"}, MoveCase{3, 0, "\r\nX"}, MoveCase{3, -7, "\r\nX"}, MoveCase{0, -32768, "X"},
+                      MoveCase{0, 81, "X"}, MoveCase{3, 81, "\r\nX"}, MoveCase{0, 100, spaces(19) + "X"},
+                      MoveCase{25, 100, "\r\n" + spaces(19) + "X"}, MoveCase{0, 32767, spaces(46) + "X"}),
     [](const auto& info) {
       const int n = info.param.n;
       return "From" + std::to_string(info.param.start) + "To" + (n < 0 ? "Minus" : "") + std::to_string(n < 0 ? -n : n);

@@ -86,12 +86,12 @@ TEST(ScreenModel, TabFromAFullLineStartsTheNextLine) {
 TEST(ScreenModel, TabOnADisplayNarrowerThanEightColumnsStopsAtTheLineEnd) {
   struct Case {
     int width;
-    int column;    // where the tab starts
+    int column;  // where the tab starts
     int rowAfter;
     int columnAfter;
   };
-  for (const Case& c : {Case{5, 2, 1, 6}, Case{5, 5, 1, 6}, Case{5, 6, 2, 6}, Case{1, 1, 1, 2}, Case{1, 2, 2, 2},
-                        Case{7, 1, 1, 8}}) {
+  for (const Case& c :
+       {Case{5, 2, 1, 6}, Case{5, 5, 1, 6}, Case{5, 6, 2, 6}, Case{1, 1, 1, 2}, Case{1, 2, 2, 2}, Case{7, 1, 1, 8}}) {
     ScreenModel s;
     initializeScreen(s, c.width, 5, 1, 1);
     for (int i = 1; i < c.column; ++i) showByte(s, 'x');

@@ -3,18 +3,18 @@
 // as they were.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
-#include <poll.h>
-#include <string>
-#include <sys/wait.h>
-#include <pty.h>
-#include <termios.h>
-#include <atomic>
-#include <thread>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 #include "report/run_cases.h"
@@ -70,8 +70,9 @@ bool readUntil(int master, std::string& seen, const std::string& text, int secon
 // after it are left for whoever reads the terminal next.
 TEST(TerminalSettings, LateAnswerIsDroppedAndKeysTypedAfterItStay) {
   TempDir dir;
-  dir.write("VXM.CFG", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n15\r\n"
-                       "16\r\n17\r\n18\r\n19\r\n20\r\n21\r\n22\r\n23\r\n24\r\n10\r\n");
+  dir.write("VXM.CFG",
+            "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n15\r\n"
+            "16\r\n17\r\n18\r\n19\r\n20\r\n21\r\n22\r\n23\r\n24\r\n10\r\n");
   const std::string fifo = dir.file("WINNERS.VXM");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // the run's reads wait for it
@@ -259,8 +260,15 @@ TEST(TerminalSettings, StopMidReportGivesTheWholeScreenBackAndGoingOnRedraws) {
   ::kill(job.run, SIGTSTP);
   // The run may be writing: what it writes is read until it has stopped.
   ASSERT_EQ(drainUntilEvent(job.master, job.report, seen), 'S');
-  readUntil(job.master, seen, "\x1b[r\x1b" "8", 2);
-  EXPECT_EQ(seen.substr(seen.size() - 7), "\x1b" "7\x1b[r\x1b" "8") << "the scroll region stayed while stopped";
+  readUntil(job.master, seen,
+            "\x1b[r\x1b"
+            "8",
+            2);
+  EXPECT_EQ(seen.substr(seen.size() - 7),
+            "\x1b"
+            "7\x1b[r\x1b"
+            "8")
+      << "the scroll region stayed while stopped";
   const size_t stopAt = seen.size();
   ::kill(job.run, SIGCONT);
   ASSERT_EQ(::write(writer, "150,Last One\r\n", 14), 14);

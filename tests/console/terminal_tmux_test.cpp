@@ -5,14 +5,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "console/terminal_renderer.h"
 #include "report/run_cases.h"
@@ -132,8 +132,9 @@ PaneResult modelOf(const PaneCase& c, const TempDir& dir, int startRow) {
 PaneResult runInPane(const PaneCase& c, const TempDir& dir) {
   const std::string script = dir.file("run.sh");
   const std::string done = dir.file("done");
-  std::ofstream(script) << "trap true INT\n" << c.before << "cd '" << dir.path() << "'\n" << RANKER_BINARY
-                        << "\ntouch '" << done << "'\nsleep 60\n";
+  std::ofstream(script) << "trap true INT\n"
+                        << c.before << "cd '" << dir.path() << "'\n"
+                        << RANKER_BINARY << "\ntouch '" << done << "'\nsleep 60\n";
   Tmux tmux;
   if (!tmux.start(script, c.width, c.rows)) ADD_FAILURE() << "tmux did not start";
   if (!Tmux::waitFor(done, 20)) ADD_FAILURE() << "ranker did not finish in the pane";
@@ -174,8 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "150,ABCDEFGHIJKLMNOPQR\r\n150," + std::string(80, 'N') + "\r\n9," + std::string(100, 'M') + "\r\n"),
         paneCase("StarRowOverSeveralLines", configWith("1"), true, "400,Z\r\n"),
         paneCase("ControlBytesAndHighBytesShowAsGlyphs", configWith("10"), true,
-                 "150,\x1b[2J\x1b[31mRed\x1b]0;title\x07\r\n160,\x9b" "31m\xc7\xe9\xb0\xdb\x01\x7f\r\n"
-                 "170,\x1b" "c\x0e\x0f\x1b(0lqk\r\n"),
+                 "150,\x1b[2J\x1b[31mRed\x1b]0;title\x07\r\n160,\x9b"
+                 "31m\xc7\xe9\xb0\xdb\x01\x7f\r\n"
+                 "170,\x1b"
+                 "c\x0e\x0f\x1b(0lqk\r\n"),
         paneCase("WinnersMissing", configWith("10"), false, ""),
         paneCase("TabsInNamesOnAFiveColumnDisplay", configWith("10"), true, "150,A\tB\t\tC\r\n9,\tD\r\n", 5, 12)),
     [](const auto& info) { return info.param.name; });
@@ -218,8 +221,8 @@ TEST(PaneByHand, BackgroundJobDoesNotStopOnTheCursorQuery) {
   const std::string done = dir.file("done");
   // With job control on, "&" gives the run a process group of its own that
   // is not the terminal's foreground group.
-  std::ofstream(script) << "set -m\ncd '" << dir.path() << "'\n" << RANKER_BINARY << " & wait $!\ntouch '" << done
-                        << "'\nsleep 60\n";
+  std::ofstream(script) << "set -m\ncd '" << dir.path() << "'\n"
+                        << RANKER_BINARY << " & wait $!\ntouch '" << done << "'\nsleep 60\n";
   Tmux tmux;
   ASSERT_TRUE(tmux.start(script, 80, 25));
   ASSERT_TRUE(Tmux::waitFor(done, 10));
@@ -254,7 +257,8 @@ TEST(PaneByHand, TypedAheadInputReachesTheNextReader) {
   dir.write("VXM.CFG", configWith("10"));
   dir.write("WINNERS.VXM", "150,Alice\r\n");
   const std::string script = dir.file("run.sh");
-  std::ofstream(script) << "cd '" << dir.path() << "'\nsleep 1\n" << RANKER_BINARY << "\ntouch ran\n"
+  std::ofstream(script) << "cd '" << dir.path() << "'\nsleep 1\n"
+                        << RANKER_BINARY << "\ntouch ran\n"
                         << "head -n 2 > typed\ntouch done\nsleep 60\n";
   Tmux tmux;
   ASSERT_TRUE(tmux.start(script, 80, 25));
@@ -304,10 +308,14 @@ TEST(PaneByHand, DumbTerminalGetsPlainLines) {
   ASSERT_TRUE(tmux.start(script, 80, 25));
   ASSERT_TRUE(Tmux::waitFor(dir.file("done"), 10));
   const PaneResult shown = tmux.capture(25);
-  const std::vector<std::string> expected = {"before", "Vexmoor v1.6a Ranking Program", "By Maelgrin", "",
+  const std::vector<std::string> expected = {"before",
+                                             "Vexmoor v1.6a Ranking Program",
+                                             "By Maelgrin",
+                                             "",
                                              "Player name       Points Rank",
                                              "~~~~~~~~~~~~~~~~~ ~~~~~~ ~~~~~~~~~~~~~~~~~~~~~~~",
-                                             "Alice             150    Colonel", ""};
+                                             "Alice             150    Colonel",
+                                             ""};
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(shown.rows[r], expected[r]) << "row " << r + 1;
   EXPECT_EQ(shown.cursorRow, 8);
 }
@@ -360,9 +368,9 @@ TEST(PaneByHand, InterruptDuringALongStarRowGivesTheTerminalBack) {
   const std::string script = dir.file("run.sh");
   const std::string started = dir.file("started");
   const std::string done = dir.file("done");
-  std::ofstream(script) << "trap true INT\ncd '" << dir.path() << "'\ntouch '" << started << "'\n" << RANKER_BINARY
-                        << "\ni=1; while [ $i -le 30 ]; do echo after$i; i=$((i+1)); done\ntouch '" << done
-                        << "'\nsleep 60\n";
+  std::ofstream(script) << "trap true INT\ncd '" << dir.path() << "'\ntouch '" << started << "'\n"
+                        << RANKER_BINARY << "\ni=1; while [ $i -le 30 ]; do echo after$i; i=$((i+1)); done\ntouch '"
+                        << done << "'\nsleep 60\n";
   Tmux tmux;
   ASSERT_TRUE(tmux.start(script, 80, 25));
   ASSERT_TRUE(Tmux::waitFor(started, 10));

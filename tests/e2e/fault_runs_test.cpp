@@ -14,9 +14,9 @@
 namespace ranker::testing {
 namespace {
 
-const std::string kHeader = crlfLines({"Vexmoor v1.6a Ranking Program", "By Maelgrin", "",
-                                       "Player name       Points Rank",
-                                       "~~~~~~~~~~~~~~~~~ ~~~~~~ ~~~~~~~~~~~~~~~~~~~~~~~"});
+const std::string kHeader =
+    crlfLines({"Vexmoor v1.6a Ranking Program", "By Maelgrin", "", "Player name       Points Rank",
+               "~~~~~~~~~~~~~~~~~ ~~~~~~ ~~~~~~~~~~~~~~~~~~~~~~~"});
 const std::string kAliceRow = "Alice             150    Colonel\r\n";
 
 void expectCleanExit(const BinaryResult& r) {

@@ -112,80 +112,86 @@ const std::string kNul(1, '\0');
 
 INSTANTIATE_TEST_SUITE_P(
     Delimiters, Fields,
-    ::testing::Values(
-        FieldCase{"CommaSeparatedNumbers", "12,34", "nne", V{"12", "34", "EOF"}},
-        FieldCase{"SpaceEndsANumber", "12 34", "nne", V{"12", "34", "EOF"}},
-        FieldCase{"NumberThenNameOnOneLine", "100 Alice", "nse", V{"100", "Alice", "EOF"}},
-        FieldCase{"NumberCommaName", "100,Alice", "nse", V{"100", "Alice", "EOF"}},
-        FieldCase{"NumberLineName", "100\r\nAlice", "nse", V{"100", "Alice", "EOF"}},
-        FieldCase{"StringTrimmedAndCommaConsumed", "  Alice Smith   ,x", "ss", V{"Alice Smith", "x"}},
-        FieldCase{"LeadingTabRemovedTrailingTabKept", "\tAlice\t,", "s", V{"Alice\t"}},
-        FieldCase{"UnquotedCommaSplits", "Smith, John", "ss", V{"Smith", "John"}},
-        FieldCase{"NumericFieldAfterNumberSkipsComma", "12abc,7", "nn", V{"12", "7"}},
-        FieldCase{"NumericTextWithoutNumber", "abc", "n", V{"0"}},
-        FieldCase{"QuotationMarkInsideNumeric", "\"5\",3", "nn", V{"0", "3"}},
-        FieldCase{"QuotationMarkInsideUnquotedString", "ab\"c\",d", "ss", V{"ab\"c\"", "d"}}),
+    ::testing::Values(FieldCase{"CommaSeparatedNumbers", "12,34", "nne", V{"12", "34", "EOF"}},
+                      FieldCase{"SpaceEndsANumber", "12 34", "nne", V{"12", "34", "EOF"}},
+                      FieldCase{"NumberThenNameOnOneLine", "100 Alice", "nse", V{"100", "Alice", "EOF"}},
+                      FieldCase{"NumberCommaName", "100,Alice", "nse", V{"100", "Alice", "EOF"}},
+                      FieldCase{"NumberLineName", "100\r\nAlice", "nse", V{"100", "Alice", "EOF"}},
+                      FieldCase{"StringTrimmedAndCommaConsumed", "  Alice Smith   ,x", "ss", V{"Alice Smith", "x"}},
+                      FieldCase{"LeadingTabRemovedTrailingTabKept", "\tAlice\t,", "s", V{"Alice\t"}},
+                      FieldCase{"UnquotedCommaSplits", "Smith, John", "ss", V{"Smith", "John"}},
+                      FieldCase{"NumericFieldAfterNumberSkipsComma", "12abc,7", "nn", V{"12", "7"}},
+                      FieldCase{"NumericTextWithoutNumber", "abc", "n", V{"0"}},
+                      FieldCase{"QuotationMarkInsideNumeric", "\"5\",3", "nn", V{"0", "3"}},
+                      FieldCase{"QuotationMarkInsideUnquotedString", "ab\"c\",d", "ss", V{"ab\"c\"", "d"}}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Quoting, Fields,
-    ::testing::Values(
-        FieldCase{"QuotedKeepsCommaAndSpaces", "\" Smith, John \",x", "ss", V{" Smith, John ", "x"}},
-        FieldCase{"QuotedSpansLines", "\"a\r\nb\"\r\nc", "sse", V{"a\r\nb", "c", "EOF"}},
-        FieldCase{"AfterClosingQuoteSpacesAndCommaGo", "\"abc\"   ,def", "ss", V{"abc", "def"}},
-        FieldCase{"AfterClosingQuoteLineEndGoes", "\"abc\"  \r\ndef", "sse", V{"abc", "def", "EOF"}},
-        FieldCase{"TextRightAfterClosingQuote", "\"abc\"def,", "sse", V{"abc", "def", "EOF"}},
-        FieldCase{"UnclosedQuoteRunsToTheEnd", "\"abc,\r\ndef", "se", V{"abc,\r\ndef", "EOF"}},
-        FieldCase{"TabsThenQuote", "\t\"ab\"", "s", V{"ab"}},
-        FieldCase{"NulDroppedInsideQuotes", "\"a" + kNul + "b\"", "s", V{"ab"}}),
+    ::testing::Values(FieldCase{"QuotedKeepsCommaAndSpaces", "\" Smith, John \",x", "ss", V{" Smith, John ", "x"}},
+                      FieldCase{"QuotedSpansLines", "\"a\r\nb\"\r\nc", "sse", V{"a\r\nb", "c", "EOF"}},
+                      FieldCase{"AfterClosingQuoteSpacesAndCommaGo", "\"abc\"   ,def", "ss", V{"abc", "def"}},
+                      FieldCase{"AfterClosingQuoteLineEndGoes", "\"abc\"  \r\ndef", "sse", V{"abc", "def", "EOF"}},
+                      FieldCase{"TextRightAfterClosingQuote", "\"abc\"def,", "sse", V{"abc", "def", "EOF"}},
+                      FieldCase{"UnclosedQuoteRunsToTheEnd", "\"abc,\r\ndef", "se", V{"abc,\r\ndef", "EOF"}},
+                      FieldCase{"TabsThenQuote", "\t\"ab\"", "s", V{"ab"}},
+                      FieldCase{"NulDroppedInsideQuotes", "\"a" + kNul + "b\"", "s", V{"ab"}}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     LineEnds, Fields,
-    ::testing::Values(
-        FieldCase{"EmptyLineIsAnEmptyField", "\r\nx", "sse", V{"", "x", "EOF"}},
-        FieldCase{"EmptyLineAsNumberIsZero", "\r\n5", "nn", V{"0", "5"}},
-        FieldCase{"LineOfSpaces", "    \r\nx", "ss", V{"", "x"}},
-        FieldCase{"TrailingCommaThenLineEnd", "a,\r\nb", "sss", V{"a", "", "b"}},
-        FieldCase{"BareCr", "a\rb\r", "sse", V{"a", "b", "EOF"}},
-        FieldCase{"BareLfJoinsStringFields", "Alice\nBob\r\n", "se", V{"AliceBob", "EOF"}},
-        FieldCase{"LfCrInsideAFieldVanishes", "Al\n\rice\r\n", "s", V{"Alice"}},
-        FieldCase{"LfCrThenCrEndsTheField", "Al\n\r\rx", "ss", V{"Al", "x"}},
-        FieldCase{"NumericKeepsLfAndRunsOn", "1\n2\n3,9", "nn", V{"123", "9"}},
-        FieldCase{"LfOnlyFileIsOneNumericField", "150\nAlice\n230\nBob\n", "ne", V{"150", "EOF"}},
-        FieldCase{"NulBytesDropped", "1" + kNul + "2," + kNul + "A" + kNul + "b", "ns", V{"12", "Ab"}}),
+    ::testing::Values(FieldCase{"EmptyLineIsAnEmptyField", "\r\nx", "sse", V{"", "x", "EOF"}},
+                      FieldCase{"EmptyLineAsNumberIsZero", "\r\n5", "nn", V{"0", "5"}},
+                      FieldCase{"LineOfSpaces", "    \r\nx", "ss", V{"", "x"}},
+                      FieldCase{"TrailingCommaThenLineEnd", "a,\r\nb", "sss", V{"a", "", "b"}},
+                      FieldCase{"BareCr", "a\rb\r", "sse", V{"a", "b", "EOF"}},
+                      FieldCase{"BareLfJoinsStringFields", "Alice\nBob\r\n", "se", V{"AliceBob", "EOF"}},
+                      FieldCase{"LfCrInsideAFieldVanishes", "Al\n\rice\r\n", "s", V{"Alice"}},
+                      FieldCase{"LfCrThenCrEndsTheField", "Al\n\r\rx", "ss", V{"Al", "x"}},
+                      FieldCase{"NumericKeepsLfAndRunsOn", "1\n2\n3,9", "nn", V{"123", "9"}},
+                      FieldCase{"LfOnlyFileIsOneNumericField", "150\nAlice\n230\nBob\n", "ne", V{"150", "EOF"}},
+                      FieldCase{"NulBytesDropped", "1" + kNul + "2," + kNul + "A" + kNul + "b", "ns", V{"12", "Ab"}}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     FileEndings, Fields,
-    ::testing::Values(
-        FieldCase{"CrLf", "150,Alice\r\n", "nse", V{"150", "Alice", "EOF"}},
-        FieldCase{"Nothing", "150,Alice", "nse", V{"150", "Alice", "EOF"}},
-        FieldCase{"ExtraEmptyLine", "150,Alice\r\n\r\n", "nsens", V{"150", "Alice", "more", "0", "#62"}},
-        FieldCase{"TrailingSpace", "150,Alice\r\n ", "nsen", V{"150", "Alice", "more", "#62"}},
-        FieldCase{"TrailingLf", "150,Alice\r\n\n", "nsens", V{"150", "Alice", "more", "0", "#62"}},
-        FieldCase{"EndMarkAfterName", "150,Alice\x1a", "nse", V{"150", "Alice", "EOF"}},
-        FieldCase{"EndMarkAfterCrLf", "150,Alice\r\n\x1a", "nsee", V{"150", "Alice", "EOF", "EOF"}},
-        FieldCase{"DataAfterEndMark", "150,Alice\r\n\x1a" "230,Bob\r\n", "nsen", V{"150", "Alice", "EOF", "#62"}},
-        FieldCase{"ReadingPastTheEnd", "a", "ss", V{"a", "#62"}},
-        FieldCase{"OnlySpacesLeft", "a,   ", "ss", V{"a", "#62"}},
-        FieldCase{"EmptyFile", "", "en", V{"EOF", "#62"}}),
+    ::testing::Values(FieldCase{"CrLf", "150,Alice\r\n", "nse", V{"150", "Alice", "EOF"}},
+                      FieldCase{"Nothing", "150,Alice", "nse", V{"150", "Alice", "EOF"}},
+                      FieldCase{"ExtraEmptyLine", "150,Alice\r\n\r\n", "nsens", V{"150", "Alice", "more", "0", "#62"}},
+                      FieldCase{"TrailingSpace", "150,Alice\r\n ", "nsen", V{"150", "Alice", "more", "#62"}},
+                      FieldCase{"TrailingLf", "150,Alice\r\n\n", "nsens", V{"150", "Alice", "more", "0", "#62"}},
+                      FieldCase{"EndMarkAfterName", "150,Alice\x1a", "nse", V{"150", "Alice", "EOF"}},
+                      FieldCase{"EndMarkAfterCrLf", "150,Alice\r\n\x1a", "nsee", V{"150", "Alice", "EOF", "EOF"}},
+                      FieldCase{"DataAfterEndMark",
+                                "150,Alice\r\n\x1a"
+                                "230,Bob\r\n",
+                                "nsen", V{"150", "Alice", "EOF", "#62"}},
+                      FieldCase{"ReadingPastTheEnd", "a", "ss", V{"a", "#62"}},
+                      FieldCase{"OnlySpacesLeft", "a,   ", "ss", V{"a", "#62"}},
+                      FieldCase{"EmptyFile", "", "en", V{"EOF", "#62"}}),
     caseName);
 
-INSTANTIATE_TEST_SUITE_P(
-    InOneBlock, Fields,
-    ::testing::Values(
-        FieldCase{"Records", "1592,Cy Ashdown 0\r\n-349,Ann\r\n", "nsnse", V{"1592", "Cy Ashdown 0", "-349", "Ann", "EOF"}},
-        FieldCase{"SpacesAroundNumbers", "  12   34 ,x  \r\n", "nns", V{"12", "34", "x"}},
-        FieldCase{"NumberSpacesLineEnd", "7   \r\nA\r", "nse", V{"7", "A", "EOF"}},
-        FieldCase{"NumberSpacesName", "7   Bob,", "nse", V{"7", "Bob", "EOF"}},
-        FieldCase{"CrWithoutLf", "5\rA\rB", "nss", V{"5", "A", "B"}},
-        FieldCase{"EndMarkAfterCr", "5\r\x1a", "ne", V{"5", "EOF"}},
-        FieldCase{"EndMarkAfterSpaces", "5  \x1a", "ne", V{"5", "EOF"}},
-        FieldCase{"ControlBytesInName", "a\tb\x01c\x1b" "d,e", "ss", V{"a\tb\x01c\x1b" "d", "e"}},
-        FieldCase{"LongNameOfHighBytes", std::string(40, '\xe9') + "\r\n", "se", V{std::string(40, '\xe9'), "EOF"}},
-        FieldCase{"QuotedAfterSpaces", "   \"a,b\" ,c", "ss", V{"a,b", "c"}}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(InOneBlock, Fields,
+                         ::testing::Values(FieldCase{"Records", "1592,Cy Ashdown 0\r\n-349,Ann\r\n", "nsnse",
+                                                     V{"1592", "Cy Ashdown 0", "-349", "Ann", "EOF"}},
+                                           FieldCase{"SpacesAroundNumbers", "  12   34 ,x  \r\n", "nns",
+                                                     V{"12", "34", "x"}},
+                                           FieldCase{"NumberSpacesLineEnd", "7   \r\nA\r", "nse", V{"7", "A", "EOF"}},
+                                           FieldCase{"NumberSpacesName", "7   Bob,", "nse", V{"7", "Bob", "EOF"}},
+                                           FieldCase{"CrWithoutLf", "5\rA\rB", "nss", V{"5", "A", "B"}},
+                                           FieldCase{"EndMarkAfterCr", "5\r\x1a", "ne", V{"5", "EOF"}},
+                                           FieldCase{"EndMarkAfterSpaces", "5  \x1a", "ne", V{"5", "EOF"}},
+                                           FieldCase{"ControlBytesInName",
+                                                     "a\tb\x01c\x1b"
+                                                     "d,e",
+                                                     "ss",
+                                                     V{"a\tb\x01c\x1b"
+                                                       "d",
+                                                       "e"}},
+                                           FieldCase{"LongNameOfHighBytes", std::string(40, '\xe9') + "\r\n", "se",
+                                                     V{std::string(40, '\xe9'), "EOF"}},
+                                           FieldCase{"QuotedAfterSpaces", "   \"a,b\" ,c", "ss", V{"a,b", "c"}}),
+                         caseName);
 
 TEST(FieldReader, LongFieldsAcrossBlocksAndTheLengthLimit) {
   const std::string f300(300, 'x');
@@ -195,7 +201,8 @@ TEST(FieldReader, LongFieldsAcrossBlocksAndTheLengthLimit) {
   EXPECT_EQ(readAs(std::string(kMaxFieldLength + 1, 'x'), "s"), (V{"#5"}));
   // The opening quotation mark counts.
   EXPECT_EQ(readAs("\"" + std::string(kMaxFieldLength, 'x') + "\"", "s"), (V{"#5"}));
-  EXPECT_EQ(readAs("\"" + std::string(kMaxFieldLength - 1, 'x') + "\"", "s"), (V{std::string(kMaxFieldLength - 1, 'x')}));
+  EXPECT_EQ(readAs("\"" + std::string(kMaxFieldLength - 1, 'x') + "\"", "s"),
+            (V{std::string(kMaxFieldLength - 1, 'x')}));
 }
 
 TEST(FieldReader, FailedReadLeavesTheTargetAndTheEndTestStaysTrue) {
@@ -224,8 +231,8 @@ TEST(FieldReader, FieldsInsideTheBlockTakeTheFastPath) {
   const Case cases[] = {
       {"0,150,Alice\r\n230,Bob\r\n", "nnsns", 4},
       {"0,150,\"Alice\"\r\n", "nns", 1},  // a quoted name is the general path's
-      {"0,150,Al\nice\r\n", "nns", 1},     // so is a bare LF
-      {"0,150,Alice", "nns", 1},             // and a field that runs to the end of the data
+      {"0,150,Al\nice\r\n", "nns", 1},    // so is a bare LF
+      {"0,150,Alice", "nns", 1},          // and a field that runs to the end of the data
   };
   for (const Case& c : cases) {
     OpenFile file(c.bytes);
@@ -266,7 +273,7 @@ TEST(OpenForInput, ChecksNamesAndChannels) {
   EXPECT_EQ(openCode(reader, "F", 1), 0);
   EXPECT_EQ(openCode(reader, "F", 1), 55);
   EXPECT_EQ(openCode(reader, "KYBD:", 1), 55);
-  EXPECT_EQ(openCode(reader, "F", 2), 0);  // the same file on two channels
+  EXPECT_EQ(openCode(reader, "F", 2), 0);      // the same file on two channels
   EXPECT_EQ(openCode(reader, "COM1", 3), 53);  // no colon: an ordinary name
   closeAll(reader);
   EXPECT_EQ(openCode(reader, "F", 1), 0);
@@ -290,7 +297,7 @@ std::string openedAmong(std::initializer_list<const char*> files, std::string_vi
 TEST(OpenForInput, LetterCaseLookup) {
   EXPECT_EQ(openedAmong({"vxm.cfg"}, "VXM.CFG"), "vxm.cfg");
   EXPECT_EQ(openedAmong({"vxm.cfg", "VXM.CFG", "Vxm.Cfg"}, "vxm.cfg"), "VXM.CFG");  // upper case first
-  EXPECT_EQ(openedAmong({"vxm.cfg", "Vxm.Cfg"}, "VXM.CFG"), "Vxm.Cfg");  // the first in byte order
+  EXPECT_EQ(openedAmong({"vxm.cfg", "Vxm.Cfg"}, "VXM.CFG"), "Vxm.Cfg");             // the first in byte order
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ TEST(InputChannel, TheEndFoundAheadComesAfterTheBytesLeft) {
 
 TEST(InputChannel, TheEndMarkStaysUnreadAndEndsTheData) {
   TempDir dir;
-  dir.write("F", "ab\x1a" "cd");
+  dir.write("F",
+            "ab\x1a"
+            "cd");
   InputChannel ch(openFile(dir, "F"));
   EXPECT_EQ(ch.nextByte(), 'a');
   EXPECT_EQ(ch.nextByte(), 'b');

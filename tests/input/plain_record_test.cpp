@@ -95,28 +95,21 @@ TEST_P(PlainRecords, TakeWhatTheReadsTakeOrNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Records, PlainRecords,
     ::testing::Values(
-        PlainCase{"Plain", "150,Alice\r\n230,Bob\r\n", true},
-        PlainCase{"Negative", "-150,Alice\r\nx", true},
-        PlainCase{"MinusZero", "-0,Zero\r\nx", true},
-        PlainCase{"LeadingZeros", "0000123,Z\r\nx", true},
-        PlainCase{"SevenDigits", "9999999,Max\r\nx", true},
-        PlainCase{"EightDigits", "12345678,Big\r\nx", false},
-        PlainCase{"CrOnly", "150,Alice\r230,Bob\r", true},
-        PlainCase{"TrailingSpacesTrimmed", "7,Bo   \r\nx", true},
-        PlainCase{"EmptyName", "7,\r\nx", true},
-        PlainCase{"InnerQuotationMark", "7,Bo \"B\" Smith\r\nx", true},
-        PlainCase{"HighBytes", "7,\xe9\xff\x7f\r\nx", true},
-        PlainCase{"QuotedName", "7,\"Bo\"\r\nx", false},
-        PlainCase{"LeadingSpace", "7, Bo\r\nx", false},
-        PlainCase{"TabInName", "7,B\to\r\nx", false},
-        PlainCase{"CommaInName", "7,Smith, John\r\nx", false},
-        PlainCase{"LfOnly", "7,Bo\nx\n", false},
-        PlainCase{"SpaceBeforeComma", "7 ,Bo\r\nx", false},
-        PlainCase{"Fraction", "7.5,Bo\r\nx", false},
-        PlainCase{"PlusSign", "+7,Bo\r\nx", false},
-        PlainCase{"NoDigits", ",Bo\r\nx", false},
-        PlainCase{"LastRecord", "7,Bo\r\n", false},          // the end test would need another read
-        PlainCase{"EndMarkAfter", "7,Bo\r\n\x1a" "8,Cy\r\n", false},
+        PlainCase{"Plain", "150,Alice\r\n230,Bob\r\n", true}, PlainCase{"Negative", "-150,Alice\r\nx", true},
+        PlainCase{"MinusZero", "-0,Zero\r\nx", true}, PlainCase{"LeadingZeros", "0000123,Z\r\nx", true},
+        PlainCase{"SevenDigits", "9999999,Max\r\nx", true}, PlainCase{"EightDigits", "12345678,Big\r\nx", false},
+        PlainCase{"CrOnly", "150,Alice\r230,Bob\r", true}, PlainCase{"TrailingSpacesTrimmed", "7,Bo   \r\nx", true},
+        PlainCase{"EmptyName", "7,\r\nx", true}, PlainCase{"InnerQuotationMark", "7,Bo \"B\" Smith\r\nx", true},
+        PlainCase{"HighBytes", "7,\xe9\xff\x7f\r\nx", true}, PlainCase{"QuotedName", "7,\"Bo\"\r\nx", false},
+        PlainCase{"LeadingSpace", "7, Bo\r\nx", false}, PlainCase{"TabInName", "7,B\to\r\nx", false},
+        PlainCase{"CommaInName", "7,Smith, John\r\nx", false}, PlainCase{"LfOnly", "7,Bo\nx\n", false},
+        PlainCase{"SpaceBeforeComma", "7 ,Bo\r\nx", false}, PlainCase{"Fraction", "7.5,Bo\r\nx", false},
+        PlainCase{"PlusSign", "+7,Bo\r\nx", false}, PlainCase{"NoDigits", ",Bo\r\nx", false},
+        PlainCase{"LastRecord", "7,Bo\r\n", false},  // the end test would need another read
+        PlainCase{"EndMarkAfter",
+                  "7,Bo\r\n\x1a"
+                  "8,Cy\r\n",
+                  false},
         PlainCase{"NulInName", std::string("7,B\0o\r\nx", 8), false}),
     [](const ::testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.name); });
 

@@ -17,16 +17,16 @@ namespace {
 // Bytes near the ones the scans look for, so that every flag is met often:
 // control bytes, the delimiters, digits, high bytes and their neighbours.
 std::vector<std::uint8_t> trickyBytes(std::mt19937& rng, size_t size) {
-  static constexpr std::uint8_t kNear[] = {0x00, 0x01, 0x0D, 0x1A, 0x1F, 0x20, 0x21, ',', '+', '-', '.',
-                                          '/',  '0',  '5',  '9',  ':',  'A',  0x7F, 0x80, 0x9F, 0xA0, 0xAC,
-                                          0xB0, 0xFF, 0xE0};
+  static constexpr std::uint8_t kNear[] = {0x00, 0x01, 0x0D, 0x1A, 0x1F, 0x20, 0x21, ',',  '+',  '-',  '.',  '/', '0',
+                                           '5',  '9',  ':',  'A',  0x7F, 0x80, 0x9F, 0xA0, 0xAC, 0xB0, 0xFF, 0xE0};
   std::vector<std::uint8_t> bytes(size);
   std::uniform_int_distribution<int> pick(0, 99);
   for (auto& b : bytes) {
     const int r = pick(rng);
     // Mostly runs of plain letters and digits, which the scans skip in whole words.
-    b = r < 60 ? static_cast<std::uint8_t>('a' + r % 26) : r < 80 ? static_cast<std::uint8_t>('0' + r % 10)
-                                                                   : kNear[r % sizeof kNear];
+    b = r < 60   ? static_cast<std::uint8_t>('a' + r % 26)
+        : r < 80 ? static_cast<std::uint8_t>('0' + r % 10)
+                 : kNear[r % sizeof kNear];
   }
   return bytes;
 }

@@ -16,7 +16,7 @@ TEST(ExtFloat, RoundingToDoubleAndSingleMatchesTheHardwareInTheNormalRange) {
   std::mt19937_64 rng(3);
   for (int i = 0; i < 200000; ++i) {
     std::uint64_t sig = rng() | (std::uint64_t{1} << 63);
-    if (i % 3 == 0) sig = (sig & ~std::uint64_t{0x7FF}) | 0x400;  // exact ties for doubles
+    if (i % 3 == 0) sig = (sig & ~std::uint64_t{0x7FF}) | 0x400;                // exact ties for doubles
     if (i % 3 == 1) sig = (sig & ~std::uint64_t{0xFFFFFFFFFF}) | 0x8000000000;  // ties for singles
     const int exponent = static_cast<int>(rng() % 400) - 200 - 63;
     bool overflow = true;
@@ -50,8 +50,7 @@ TEST(ExtFloat, SubnormalsAndOverflowEdges) {
   extToSingle(ExtFloat{false, 0xFFFFFF7FFFFFFFFFu, 127 - 63}, overflow);
   EXPECT_FALSE(overflow);
   // A subnormal single rounding up into the normal range.
-  EXPECT_EQ(extToSingle(ExtFloat{false, ~std::uint64_t{0}, -127 - 63}, overflow),
-            std::numeric_limits<float>::min());
+  EXPECT_EQ(extToSingle(ExtFloat{false, ~std::uint64_t{0}, -127 - 63}, overflow), std::numeric_limits<float>::min());
 }
 
 TEST(ExtFloat, FloorRoundsTowardMinusInfinity) {

@@ -63,7 +63,8 @@ void roundDigits(Exact& x, size_t keep, bool evenTies) {
   x.digits.resize(keep);
   bool up;
   if (evenTies) {
-    const bool aboveHalf = dropped[0] > '5' || (dropped[0] == '5' && dropped.find_first_not_of('0', 1) != std::string::npos);
+    const bool aboveHalf =
+        dropped[0] > '5' || (dropped[0] == '5' && dropped.find_first_not_of('0', 1) != std::string::npos);
     const bool half = dropped[0] == '5' && dropped.find_first_not_of('0', 1) == std::string::npos;
     up = aboveHalf || (half && (x.digits.back() - '0') % 2 == 1);
   } else {

@@ -56,7 +56,7 @@ TEST(FormatSingle, PrintedForms) {
       {0.05f, " .05"},
       {9.99999951e-17f, " 1E-16"},  // 9.999999506...E-17: the carry out of the first digit
       {-9.99999968e-23f, "-1E-22"},
-      {9.9999995f, " 9.999999"},    // the single 9.999999046...
+      {9.9999995f, " 9.999999"},  // the single 9.999999046...
   };
   for (const FormatCase& c : cases) EXPECT_EQ(formatSingle(c.value), c.text) << c.value;
 }

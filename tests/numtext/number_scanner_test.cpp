@@ -66,35 +66,80 @@ constexpr int kOverflow = 6;
 constexpr int kTypeMismatch = 13;
 
 TEST(ScanDouble, ThreeCharacterConfigurationTexts) {
-  expectAll({{"100", 100.0},  {"050", 50.0},   {" 5 ", 5.0},     {"1.5", 1.5},  {"-10", -10.0}, {"&H1", 1.0},
-             {"1E2", 100.0},  {"abc", 0.0},    {"", 0.0},        {"1,0", 1.0},  {"&17", 15.0},  {"&HF", 15.0},
-             {"1 2", 12.0},   {".5", 0.5},     {"5E", 5.0},      {"1D2", 100.0}, {"0.1", 0.1},  {"9E9", 9e9},
-             {"12%", 12.0},   {"1.%", kTypeMismatch},            {"1/2", 1.0},  {"$50", 0.0}},
+  expectAll({{"100", 100.0}, {"050", 50.0},  {" 5 ", 5.0},  {"1.5", 1.5},  {"-10", -10.0},
+             {"&H1", 1.0},   {"1E2", 100.0}, {"abc", 0.0},  {"", 0.0},     {"1,0", 1.0},
+             {"&17", 15.0},  {"&HF", 15.0},  {"1 2", 12.0}, {".5", 0.5},   {"5E", 5.0},
+             {"1D2", 100.0}, {"0.1", 0.1},   {"9E9", 9e9},  {"12%", 12.0}, {"1.%", kTypeMismatch},
+             {"1/2", 1.0},   {"$50", 0.0}},
             doubleOutcome);
   EXPECT_EQ(roundToSingle(scanDouble("0.1")), 0.100000001490116119384765625f);
   EXPECT_EQ(roundToSingle(scanDouble("9E9")), 8999999488.0f);
 }
 
 TEST(ScanDouble, GrammarEdges) {
-  expectAll({{"--5", 0.0},        {"1.2.3", 1.2},     {"5E+", 5.0},      {"1+5", 1.0},      {"-0", 0.0},
-             {"E12", 0.0},        {".", 0.0},         {"-", 0.0},        {"#", 0.0},        {"-%", kTypeMismatch},
-             {"%", kTypeMismatch}, {"x&H1", 0.0},     {"-&H1", kTypeMismatch},              {"1 %", 1.0},
-             {"\t\n 42", 42.0},   {"\r42", 42.0},     {"- 4 2 . 5 e - 1", -4.25},           {"1e+2x", 100.0},
-             {"1E2.5", 100.0},    {"0.05", 0.05},     {"007", 7.0},      {"1D-2", 0.01},    {"5E-", 5.0},
-             {"&H8000", -32768.0}, {"&H7FFF", 32767.0}, {"&H10000", 65536.0}, {"&HFFFFFFFF", -1.0},
-             {"&H1 2", 1.0},      {"&H", 0.0},        {"&", 0.0},        {"&O9", 0.0},      {"&o17", 15.0},
-             {"&-1", -1.0},       {"&H-8000", -32768.0}, {"&H+F", 15.0}, {"&HFFFF%", -1.0}, {"&H10000%", kTypeMismatch},
-             {"&H123456789%", kTypeMismatch}, {"&H123456789&", kTypeMismatch}, {"1 2%", 12.0},
-             {"1E999%", kTypeMismatch}, {"1E999#", kOverflow}, {"1E999!", kOverflow}, {"1E999x", kOverflow},
-             {"12#", 12.0},       {"1.5!", 1.5},      {"-0%", 0.0}},
+  expectAll({{"--5", 0.0},
+             {"1.2.3", 1.2},
+             {"5E+", 5.0},
+             {"1+5", 1.0},
+             {"-0", 0.0},
+             {"E12", 0.0},
+             {".", 0.0},
+             {"-", 0.0},
+             {"#", 0.0},
+             {"-%", kTypeMismatch},
+             {"%", kTypeMismatch},
+             {"x&H1", 0.0},
+             {"-&H1", kTypeMismatch},
+             {"1 %", 1.0},
+             {"\t\n 42", 42.0},
+             {"\r42", 42.0},
+             {"- 4 2 . 5 e - 1", -4.25},
+             {"1e+2x", 100.0},
+             {"1E2.5", 100.0},
+             {"0.05", 0.05},
+             {"007", 7.0},
+             {"1D-2", 0.01},
+             {"5E-", 5.0},
+             {"&H8000", -32768.0},
+             {"&H7FFF", 32767.0},
+             {"&H10000", 65536.0},
+             {"&HFFFFFFFF", -1.0},
+             {"&H1 2", 1.0},
+             {"&H", 0.0},
+             {"&", 0.0},
+             {"&O9", 0.0},
+             {"&o17", 15.0},
+             {"&-1", -1.0},
+             {"&H-8000", -32768.0},
+             {"&H+F", 15.0},
+             {"&HFFFF%", -1.0},
+             {"&H10000%", kTypeMismatch},
+             {"&H123456789%", kTypeMismatch},
+             {"&H123456789&", kTypeMismatch},
+             {"1 2%", 12.0},
+             {"1E999%", kTypeMismatch},
+             {"1E999#", kOverflow},
+             {"1E999!", kOverflow},
+             {"1E999x", kOverflow},
+             {"12#", 12.0},
+             {"1.5!", 1.5},
+             {"-0%", 0.0}},
             doubleOutcome);
 }
 
 TEST(ScanDouble, FailureTable) {
-  expectAll({{"1E309", kOverflow}, {"2E308", kOverflow}, {"1E99999", kOverflow}, {"40000%", kTypeMismatch},
-             {"1.0%", kTypeMismatch}, {"1E2%", kTypeMismatch}, {"1.5&", kTypeMismatch},
-             {"2147483648&", kTypeMismatch}, {"&HFFFFFFFF&", kTypeMismatch}, {"1.7976931348623157E308", 1.7976931348623157E308},
-             {"1.7976931348623159E308", kOverflow}, {"1.7976931348623158E308", 1.7976931348623157E308},
+  expectAll({{"1E309", kOverflow},
+             {"2E308", kOverflow},
+             {"1E99999", kOverflow},
+             {"40000%", kTypeMismatch},
+             {"1.0%", kTypeMismatch},
+             {"1E2%", kTypeMismatch},
+             {"1.5&", kTypeMismatch},
+             {"2147483648&", kTypeMismatch},
+             {"&HFFFFFFFF&", kTypeMismatch},
+             {"1.7976931348623157E308", 1.7976931348623157E308},
+             {"1.7976931348623159E308", kOverflow},
+             {"1.7976931348623158E308", 1.7976931348623157E308},
              {"-1E309", kOverflow}},
             doubleOutcome);
 }
@@ -146,7 +191,7 @@ TEST(ScanDouble, OnlyTheFirst255CharactersAreExamined) {
   EXPECT_EQ(scanDouble(zeros + "07"), 0.0);
   EXPECT_EQ(scanDouble("   " + zeros + "7"), 7.0);  // counted after the leading blanks
   EXPECT_EQ(scanDouble("&H" + zeros + "F"), 15.0);  // counted after the prefix
-  EXPECT_EQ(scanDouble(zeros + "1%"), 1.0);        // the suffix stands beyond the limit
+  EXPECT_EQ(scanDouble(zeros + "1%"), 1.0);         // the suffix stands beyond the limit
 }
 
 TEST(ScanDouble, ExponentSaturatesAndTheScaleIsLimited) {

@@ -31,9 +31,20 @@ PortableUint128 portable(Native v) {
 
 TEST(PortableUint128, AgreesWithTheCompilersType) {
   std::mt19937_64 rng(128);
-  std::vector<std::uint64_t> halves = {0, 1, 2, 3, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0x100000000u,
-                                       std::uint64_t{1} << 63, (std::uint64_t{1} << 63) + 1, ~std::uint64_t{0},
-                                       ~std::uint64_t{0} - 1, 0xFFFFFFFF00000000u, 0x00000000FFFFFFFFu};
+  std::vector<std::uint64_t> halves = {0,
+                                       1,
+                                       2,
+                                       3,
+                                       0x7FFFFFFFu,
+                                       0x80000000u,
+                                       0xFFFFFFFFu,
+                                       0x100000000u,
+                                       std::uint64_t{1} << 63,
+                                       (std::uint64_t{1} << 63) + 1,
+                                       ~std::uint64_t{0},
+                                       ~std::uint64_t{0} - 1,
+                                       0xFFFFFFFF00000000u,
+                                       0x00000000FFFFFFFFu};
   for (int i = 0; i < 40; ++i) halves.push_back(rng() >> (rng() % 64));
   std::vector<Native> values;
   for (std::uint64_t high : halves) {
@@ -67,8 +78,8 @@ TEST(PortableUint128, DividesASignificandByASignificand) {
   std::mt19937_64 rng(64);
   for (int i = 0; i < 200000; ++i) {
     const std::uint64_t a = rng() | (std::uint64_t{1} << 63);
-    const std::uint64_t b = (i % 5 == 0 ? ~std::uint64_t{0} - static_cast<std::uint64_t>(i) : rng()) |
-                            (std::uint64_t{1} << 63);
+    const std::uint64_t b =
+        (i % 5 == 0 ? ~std::uint64_t{0} - static_cast<std::uint64_t>(i) : rng()) | (std::uint64_t{1} << 63);
     const PortableUint128 dividend = PortableUint128{a} << 64;
     ASSERT_TRUE(native(dividend / b) == (Native{a} << 64) / b) << a << " / " << b;
     ASSERT_TRUE(native(dividend % b) == (Native{a} << 64) % b) << a << " % " << b;

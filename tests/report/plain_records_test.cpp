@@ -87,8 +87,8 @@ class Generator {
       if (scale >= 500 && chance(5)) text = "1" + digits(6);  // seven digits
       return text;
     }
-    static const char* const kOdd[] = {" 12", "12 ", "1.5", "1E3", "&H10", "", "-", "-0", "0000123", "99999",
-                                       "123456", "\"5\"", "12abc", "-3.25", "+5", "1D2", "-12345678"};
+    static const char* const kOdd[] = {" 12",   "12 ",    "1.5",   "1E3",   "&H10",  "",   "-",   "-0",       "0000123",
+                                       "99999", "123456", "\"5\"", "12abc", "-3.25", "+5", "1D2", "-12345678"};
     return kOdd[below(sizeof kOdd / sizeof kOdd[0])];
   }
 
@@ -126,7 +126,7 @@ class Generator {
   // A configuration field and the whole points per rank it gives (0 for none).
   std::pair<std::string, int> perRank() {
     static const std::pair<const char*, int> kValues[] = {
-        {"100", 100}, {"100", 100}, {"10", 10}, {"1", 1},   {"7", 7},     {"3", 3},   {".5", 0},
+        {"100", 100}, {"100", 100}, {"10", 10},   {"1", 1},   {"7", 7},   {"3", 3},   {".5", 0},
         {"0", 0},     {"-10", 0},   {"999", 999}, {"abc", 0}, {"2.5", 0}, {"1E2", 0}, {"5000", 500}};
     return kValues[below(sizeof kValues / sizeof kValues[0])];
   }
@@ -222,16 +222,21 @@ TEST(PlainRecords, RowsAtTheColumnLimits) {
   dir.write("VXM.CFG", configWith("1"));
   const std::string name80(80, 'N');
   const std::string name81(81, 'M');
-  dir.write("WINNERS.VXM", "19,Seven Digits Below\r\n"
-                           "1234567,X\r\n"
-                           "-1234567,Y\r\n"
-                           "54,Fills The Line\r\n"
-                           "55,One More\r\n"
-                           "-0,Zero   \r\n"
-                           "0," + name80 + "\r\n"
-                           "0," + name81 + "\r\n"
-                           "0,\r\n"
-                           "3,Last\r\n");
+  dir.write("WINNERS.VXM",
+            "19,Seven Digits Below\r\n"
+            "1234567,X\r\n"
+            "-1234567,Y\r\n"
+            "54,Fills The Line\r\n"
+            "55,One More\r\n"
+            "-0,Zero   \r\n"
+            "0," +
+                name80 +
+                "\r\n"
+                "0," +
+                name81 +
+                "\r\n"
+                "0,\r\n"
+                "3,Last\r\n");
   const Pieces steps = run(dir, kAllOff);
   const Pieces fast = run(dir, kAllOn);
   EXPECT_EQ(fast.writes, steps.writes);
@@ -244,9 +249,9 @@ TEST(PlainRecords, RowsAtTheColumnLimits) {
   EXPECT_NE(out.find("X" + sp(16) + " 1234567 \r\n" + sp(24) + " 1234552 Star General *"), std::string::npos);
   EXPECT_NE(out.find("Y" + sp(16) + "-1234567 \r\n" + sp(25) + "Civilian\r\n"), std::string::npos);
   // 39 stars from column 42 reach column 80; a 40th starts the next line.
-  EXPECT_NE(out.find("Fills The Line" + sp(3) + " 54 " + sp(3) + " 39 Star General " + std::string(39, '*') +
-                     "\r\nOne More"),
-            std::string::npos);
+  EXPECT_NE(
+      out.find("Fills The Line" + sp(3) + " 54 " + sp(3) + " 39 Star General " + std::string(39, '*') + "\r\nOne More"),
+      std::string::npos);
   EXPECT_NE(out.find(" 40 Star General " + std::string(39, '*') + "\r\n*\r\n"), std::string::npos);
   EXPECT_NE(out.find("Zero" + sp(13) + " 0 " + sp(5) + "Civilian\r\n"), std::string::npos);
   EXPECT_NE(out.find(name80 + "\r\n" + sp(17) + " 0 "), std::string::npos);

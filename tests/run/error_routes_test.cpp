@@ -91,8 +91,8 @@ TEST(ErrorRoutes, OutputFailingForEverWhileAHandlerWritesOnTheDisplayEndsTheRun)
     EXPECT_EQ(status, 0);
     EXPECT_LT(h.writes, 20);
     // The prompt follows the report when standard input is the console too.
-    const std::vector<std::string> expected =
-        stdinConsole ? std::vector<std::string>{"close", "key", "release"} : std::vector<std::string>{"close", "release"};
+    const std::vector<std::string> expected = stdinConsole ? std::vector<std::string>{"close", "key", "release"}
+                                                           : std::vector<std::string>{"close", "release"};
     EXPECT_EQ(h.events, expected);
   }
 }
@@ -219,8 +219,8 @@ TEST(EndOfRunPrompt, OnlyAfterAnUntrappedErrorWithBothStreamsOnTheConsole) {
     bool display, stdinConsole, routed;
     bool prompt;
   };
-  for (const Case& c : {Case{true, true, false, true}, Case{false, true, false, false},
-                        Case{true, false, false, false}, Case{true, true, true, false}}) {
+  for (const Case& c : {Case{true, true, false, true}, Case{false, true, false, false}, Case{true, false, false, false},
+                        Case{true, true, true, false}}) {
     Harness h(c.display, c.stdinConsole);
     if (c.routed) installPrintingRoute(h);
     h.run([] { raiseRunError(6); });

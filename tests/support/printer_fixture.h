@@ -20,8 +20,8 @@ struct PrinterFixture {
     return make(std::move(setup));
   }
 
-  static std::unique_ptr<PrinterFixture> display(int width = 80, int rows = 25, int startRow = 1,
-                                                 int startColumn = 1, bool utf8 = true) {
+  static std::unique_ptr<PrinterFixture> display(int width = 80, int rows = 25, int startRow = 1, int startColumn = 1,
+                                                 bool utf8 = true) {
     PrinterSetup setup;
     setup.outputRedirected = false;
     setup.width = width;

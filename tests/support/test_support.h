@@ -45,11 +45,11 @@ RunResult runInProcess(const TempDir& dir, const TerminalFacts& console = Termin
 RunResult runBinary(const std::string& dir);
 
 struct BinaryResult {
-  int exitStatus = -1;   // -1 when a signal ended it
+  int exitStatus = -1;  // -1 when a signal ended it
   int signal = 0;
   bool timedOut = false;
   long maxRssKiB = 0;
-  std::string out;       // standard output, when it went to a file
+  std::string out;  // standard output, when it went to a file
 };
 
 // Runs the real binary in `dir`. `prepareChild` runs in the child before the
