@@ -145,35 +145,44 @@ QueryOutcome queryCursor(int fd, int& row, int& column) {
   return QueryOutcome::failed;
 }
 
-bool askCursorPosition(int& row, int& column) {
+// The terminal of standard output, opened for the query; -1 when there is none.
+int openOutputTerminal() {
   const char* name = ttyname(STDOUT_FILENO);
-  if (name == nullptr) return false;
-  int fd = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  return name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// A job in the background would be stopped for changing the terminal's
+// settings; it does without the answer. So does a run with typed-ahead input
+// waiting: the answer would come mixed with it, and reading the one would
+// take the other away from the shell.
+bool mayAskTerminal(int fd) { return tcgetpgrp(fd) == getpgrp() && !inputPending(fd); }
+
+// The query under settings without echo and line mode; `saved` is restored
+// unless the answer is late (settleCursorQuery restores it then).
+QueryOutcome queryInRawSettings(int fd, const termios& saved, int& row, int& column) {
+  termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  if (!enterRawSettings(fd, saved, raw)) return QueryOutcome::failed;
+  // Out of line mode a line typed but not yet ended is pending too.
+  const QueryOutcome outcome = inputPending(fd) ? QueryOutcome::failed : queryCursor(fd, row, column);
+  if (outcome != QueryOutcome::late) leaveRawSettings(fd, saved);
+  return outcome;
+}
+
+bool askCursorPosition(int& row, int& column) {
+  const int fd = openOutputTerminal();
   if (fd < 0) return false;
-  bool found = false;
   termios saved{};
-  // A job in the background would be stopped for changing the terminal's
-  // settings; it does without the answer. So does a run with typed-ahead
-  // input waiting: the answer would come mixed with it, and reading the one
-  // would take the other away from the shell.
-  if (tcgetpgrp(fd) == getpgrp() && !inputPending(fd) && tcgetattr(fd, &saved) == 0) {
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    if (enterRawSettings(fd, saved, raw)) {
-      // Out of line mode a line typed but not yet ended is pending too.
-      const QueryOutcome outcome = inputPending(fd) ? QueryOutcome::failed : queryCursor(fd, row, column);
-      if (outcome == QueryOutcome::late) {
-        gOutstandingQuery = fd;  // settled by settleCursorQuery
-        return false;
-      }
-      found = outcome == QueryOutcome::answered;
-      leaveRawSettings(fd, saved);
-    }
+  QueryOutcome outcome = QueryOutcome::failed;
+  if (mayAskTerminal(fd) && tcgetattr(fd, &saved) == 0) outcome = queryInRawSettings(fd, saved, row, column);
+  if (outcome == QueryOutcome::late) {
+    gOutstandingQuery = fd;  // settled by settleCursorQuery
+    return false;
   }
   ::close(fd);
-  return found;
+  return outcome == QueryOutcome::answered;
 }
 
 constexpr int kRestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};

@@ -25,6 +25,91 @@ char* writeSpecial(char* out, bool negative, std::uint32_t bits) {
   return append(out, "1.#NAN");
 }
 
+// A whole number below 10^7: its digits.
+char* writeWholeNumber(char* out, std::uint32_t n) {
+  char digits[8];
+  char* const end = digits + sizeof digits;
+  char* start = end;
+  for (; n != 0; n /= 10) *--start = static_cast<char>('0' + n % 10);
+  return append(out, std::string_view(start, static_cast<size_t>(end - start)));
+}
+
+// At most 7 significant digits, no trailing zero, the first of them at the
+// place 10^power.
+struct SignificantDigits {
+  char digits[17];
+  int count = 0;
+  int power = 0;
+  std::string_view text(int from, int to) const { return {digits + from, static_cast<size_t>(to - from)}; }
+};
+
+// The two roundings of a positive magnitude: first the exact value (a double
+// holds every single exactly) to 16 significant digits, then to 7 by the 8th
+// digit alone.
+SignificantDigits roundedDigits(double magnitude) {
+  // "d.ddddddddddddddde+XX"
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 15);
+  char* const end = result.ptr;
+  char* const exponentMark = static_cast<char*>(std::memchr(buffer, 'e', static_cast<size_t>(end - buffer)));
+  SignificantDigits d;
+  // from_chars takes a '-' but no '+'.
+  std::from_chars(exponentMark[1] == '+' ? exponentMark + 2 : exponentMark + 1, end, d.power);
+  for (char* c = buffer; c < exponentMark; ++c) {
+    if (*c != '.') d.digits[d.count++] = *c;
+  }
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+  if (d.count <= 7) return d;
+
+  const bool up = d.digits[7] >= '5';
+  d.count = 7;
+  if (up) {
+    int i = 6;
+    while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+    if (i >= 0) {
+      ++d.digits[i];
+    } else {
+      d.digits[0] = '1';
+      d.count = 1;
+      ++d.power;
+    }
+  }
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+  return d;
+}
+
+// "123.45", ".00123": for digits that all lie between 10^6 and 10^-7.
+char* writeFixed(char* out, const SignificantDigits& d) {
+  if (d.power < 0) {
+    *out++ = '.';
+    for (int i = 0; i < -d.power - 1; ++i) *out++ = '0';
+    return append(out, d.text(0, d.count));
+  }
+  const int whole = d.power + 1;  // digits before the point
+  out = append(out, d.text(0, d.count < whole ? d.count : whole));
+  for (int i = d.count; i < whole; ++i) *out++ = '0';
+  if (d.count > whole) {
+    *out++ = '.';
+    out = append(out, d.text(whole, d.count));
+  }
+  return out;
+}
+
+// "1.234568E+07".
+char* writeWithExponent(char* out, const SignificantDigits& d) {
+  *out++ = d.digits[0];
+  if (d.count > 1) {
+    *out++ = '.';
+    out = append(out, d.text(1, d.count));
+  }
+  *out++ = 'E';
+  *out++ = d.power >= 0 ? '+' : '-';
+  const int magnitude = d.power >= 0 ? d.power : -d.power;
+  *out++ = static_cast<char>('0' + magnitude / 10);
+  *out++ = static_cast<char>('0' + magnitude % 10);
+  return out;
+}
+
 // Writes the printed form of `value` to `out` and returns its end.
 char* writeSingle(float value, char* out) {
   std::uint32_t bits;
@@ -32,86 +117,16 @@ char* writeSingle(float value, char* out) {
   const bool negative = (bits >> 31) != 0;
   if (((bits >> 23) & 0xFF) == 0xFF) return writeSpecial(out, negative, bits);
   if ((bits & 0x7FFFFFFF) == 0) return append(out, " 0");
+  *out++ = negative ? '-' : ' ';
 
   // A whole number below 10^7 prints as its digits: both roundings keep it.
   const float magnitudeSingle = negative ? -value : value;
   if (magnitudeSingle < 1e7f && magnitudeSingle == static_cast<float>(static_cast<std::int32_t>(magnitudeSingle))) {
-    char digits[8];
-    char* const end = digits + sizeof digits;
-    char* start = end;
-    for (auto n = static_cast<std::uint32_t>(magnitudeSingle); n != 0; n /= 10)
-      *--start = static_cast<char>('0' + n % 10);
-    *out++ = negative ? '-' : ' ';
-    return append(out, std::string_view(start, static_cast<size_t>(end - start)));
+    return writeWholeNumber(out, static_cast<std::uint32_t>(magnitudeSingle));
   }
-
-  // First rounding: the exact magnitude (a double holds every single exactly)
-  // to 16 significant digits, "d.ddddddddddddddde+XX".
-  char buffer[32];
-  const double magnitude = negative ? -static_cast<double>(value) : static_cast<double>(value);
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 15);
-  char* const end = result.ptr;
-  char* const exponentMark = static_cast<char*>(std::memchr(buffer, 'e', static_cast<size_t>(end - buffer)));
-  int p = 0;  // the power of ten of the first digit; from_chars takes a '-' but no '+'
-  std::from_chars(exponentMark[1] == '+' ? exponentMark + 2 : exponentMark + 1, end, p);
-
-  char digits[17];
-  int n = 0;
-  for (char* c = buffer; c < exponentMark; ++c) {
-    if (*c != '.') digits[n++] = *c;
-  }
-  while (n > 1 && digits[n - 1] == '0') --n;
-
-  // Second rounding, to 7 digits by the 8th alone.
-  if (n > 7) {
-    const bool up = digits[7] >= '5';
-    n = 7;
-    if (up) {
-      int i = 6;
-      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-      if (i >= 0) {
-        ++digits[i];
-      } else {
-        digits[0] = '1';
-        n = 1;
-        ++p;
-      }
-    }
-    while (n > 1 && digits[n - 1] == '0') --n;
-  }
-
-  const int e = p - (n - 1);  // the power of ten of the last digit
-  const auto digitText = [&](int from, int to) {
-    return std::string_view(digits + from, static_cast<size_t>(to - from));
-  };
-  *out++ = negative ? '-' : ' ';
-  if (e >= -7 && e + n <= 7) {
-    if (p >= 0) {
-      const int whole = p + 1;  // digits before the point
-      out = append(out, digitText(0, n < whole ? n : whole));
-      for (int i = n; i < whole; ++i) *out++ = '0';
-      if (n > whole) {
-        *out++ = '.';
-        out = append(out, digitText(whole, n));
-      }
-    } else {
-      *out++ = '.';
-      for (int i = 0; i < -p - 1; ++i) *out++ = '0';
-      out = append(out, digitText(0, n));
-    }
-  } else {
-    *out++ = digits[0];
-    if (n > 1) {
-      *out++ = '.';
-      out = append(out, digitText(1, n));
-    }
-    *out++ = 'E';
-    *out++ = p >= 0 ? '+' : '-';
-    const int magnitudeOfP = p >= 0 ? p : -p;
-    *out++ = static_cast<char>('0' + magnitudeOfP / 10);
-    *out++ = static_cast<char>('0' + magnitudeOfP % 10);
-  }
-  return out;
+  const SignificantDigits d = roundedDigits(negative ? -static_cast<double>(value) : static_cast<double>(value));
+  const int last = d.power - (d.count - 1);  // the power of ten of the last digit
+  return last >= -7 && last + d.count <= 7 ? writeFixed(out, d) : writeWithExponent(out, d);
 }
 
 }  // namespace

@@ -126,95 +126,112 @@ double scanRadix(std::string_view text, size_t pos) {
   return static_cast<double>(value);
 }
 
-double scanDecimal(std::string_view text, size_t pos) {
-  const size_t end = std::min(text.size(), pos + kMaxNumberChars);
-  auto skipBlanks = [&] {
+// The text of a decimal number from a position on, at most kMaxNumberChars
+// of it; blanks inside the number are skipped.
+struct DecimalCursor {
+  std::string_view text;
+  size_t pos;
+  size_t end;
+
+  bool atEnd() const { return pos >= end; }
+  char peek() const { return text[pos]; }
+  void skipBlanks() {
     while (pos < end && isInnerBlank(text[pos])) ++pos;
-  };
-
-  skipBlanks();
-  bool negative = false;
-  if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
-    negative = text[pos] == '-';
-    ++pos;
   }
+  // A sign, when one follows: whether it is '-'.
+  bool takeSign() {
+    if (pos < end && (text[pos] == '+' || text[pos] == '-')) return text[pos++] == '-';
+    return false;
+  }
+};
 
-  std::uint64_t n = 0;
+// A decimal number as the grammar reads it.
+struct DecimalNumber {
+  bool negative = false;
+  std::uint64_t n = 0;    // the first kSignificantDigits significant digits
   int significant = 0;    // digits taken into n
-  int pointPosition = 0;  // P
+  int pointPosition = 0;  // P: the decimal point's place after n's first digit
   bool anyDigit = false;
   bool nonzeroSeen = false;
   bool pointSeen = false;
-  IntegerView integer;
-  integer.negative = negative;
-  for (; pos < end;) {
-    const char c = text[pos];
-    if (isInnerBlank(c)) {
-      ++pos;
-      continue;
-    }
-    if (c == '.' && !pointSeen) {
-      pointSeen = true;
-      ++pos;
-      continue;
-    }
-    if (!isDigit(c)) break;
-    ++pos;
-    anyDigit = true;
-    const int digit = c - '0';
-    integer.magnitude = std::min(integer.magnitude * 10 + static_cast<unsigned>(digit), kIntegerCap);
-    if (digit == 0 && !nonzeroSeen) {
-      if (pointSeen) --pointPosition;
-      continue;
-    }
-    nonzeroSeen = true;
-    if (significant < kSignificantDigits) {
-      n = n * 10 + static_cast<unsigned>(digit);
-      ++significant;
-    }
-    if (!pointSeen) ++pointPosition;
-  }
-
   bool exponentLetter = false;
   int exponent = 0;
-  if (pos < end && (upperAscii(text[pos]) == 'E' || upperAscii(text[pos]) == 'D')) {
-    exponentLetter = true;
-    ++pos;
-    skipBlanks();
-    bool exponentNegative = false;
-    if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
-      exponentNegative = text[pos] == '-';
-      ++pos;
+  std::uint64_t magnitude = 0;  // the digits as an integer, capped at kIntegerCap
+};
+
+// The digits and the point.
+void scanMantissa(DecimalCursor& c, DecimalNumber& d) {
+  while (!c.atEnd()) {
+    const char ch = c.peek();
+    if (isInnerBlank(ch) || (ch == '.' && !d.pointSeen)) {
+      d.pointSeen = d.pointSeen || ch == '.';
+      ++c.pos;
+      continue;
     }
-    for (;;) {
-      skipBlanks();
-      if (pos >= end || !isDigit(text[pos])) break;
-      exponent = std::min(exponent * 10 + (text[pos] - '0'), kExponentLimit);
-      ++pos;
+    if (!isDigit(ch)) return;
+    ++c.pos;
+    d.anyDigit = true;
+    const int digit = ch - '0';
+    d.magnitude = std::min(d.magnitude * 10 + static_cast<unsigned>(digit), kIntegerCap);
+    if (digit == 0 && !d.nonzeroSeen) {
+      if (d.pointSeen) --d.pointPosition;
+      continue;
     }
-    if (exponentNegative) exponent = -exponent;
+    d.nonzeroSeen = true;
+    if (d.significant < kSignificantDigits) {
+      d.n = d.n * 10 + static_cast<unsigned>(digit);
+      ++d.significant;
+    }
+    if (!d.pointSeen) ++d.pointPosition;
   }
+}
 
-  integer.isInteger = anyDigit && !pointSeen && !exponentLetter;
-  const int suffix = pos < end ? static_cast<unsigned char>(text[pos]) : -1;
-  checkSuffix(suffix, integer);
+// "E" or "D", a sign and digits, when they follow.
+void scanExponent(DecimalCursor& c, DecimalNumber& d) {
+  if (c.atEnd() || (upperAscii(c.peek()) != 'E' && upperAscii(c.peek()) != 'D')) return;
+  d.exponentLetter = true;
+  ++c.pos;
+  c.skipBlanks();
+  const bool negative = c.takeSign();
+  for (;;) {
+    c.skipBlanks();
+    if (c.atEnd() || !isDigit(c.peek())) break;
+    d.exponent = std::min(d.exponent * 10 + (c.peek() - '0'), kExponentLimit);
+    ++c.pos;
+  }
+  if (negative) d.exponent = -d.exponent;
+}
 
-  if (!nonzeroSeen) return 0.0;
+// The double nearest to the number, by the rounding steps of scaleByPowerOfTen.
+double decimalValue(const DecimalNumber& d) {
+  if (!d.nonzeroSeen) return 0.0;
   // An integer value of at most 15 digits is exact in a double, and the
   // scaling below gives exactly it: take the short way.
-  const int integerDigits = pointPosition + exponent;
-  if (integerDigits >= significant && integerDigits <= 15) {
-    const double whole = static_cast<double>(n * kPowersOfTen[integerDigits - significant]);
-    return negative ? -whole : whole;
+  const int integerDigits = d.pointPosition + d.exponent;
+  if (integerDigits >= d.significant && integerDigits <= 15) {
+    const double whole = static_cast<double>(d.n * kPowersOfTen[integerDigits - d.significant]);
+    return d.negative ? -whole : whole;
   }
-  n *= kPowersOfTen[kSignificantDigits - significant];
-  const int scale = std::clamp(exponent + pointPosition - kSignificantDigits, kMinScale, kMaxScale);
+  const std::uint64_t n = d.n * kPowersOfTen[kSignificantDigits - d.significant];
+  const int scale = std::clamp(d.exponent + d.pointPosition - kSignificantDigits, kMinScale, kMaxScale);
   ExtFloat value = scaleByPowerOfTen(n, scale);
-  value.negative = negative;
+  value.negative = d.negative;
   bool overflow = false;
   const double result = extToDouble(value, overflow);
   if (overflow) raiseRunError(kOverflow);
   return result;
+}
+
+double scanDecimal(std::string_view text, size_t pos) {
+  DecimalCursor c{text, pos, std::min(text.size(), pos + kMaxNumberChars)};
+  DecimalNumber d;
+  c.skipBlanks();
+  d.negative = c.takeSign();
+  scanMantissa(c, d);
+  scanExponent(c, d);
+  const IntegerView integer{d.anyDigit && !d.pointSeen && !d.exponentLetter, d.negative, d.magnitude};
+  checkSuffix(c.atEnd() ? -1 : static_cast<unsigned char>(c.peek()), integer);
+  return decimalValue(d);
 }
 
 }  // namespace
