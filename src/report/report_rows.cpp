@@ -28,17 +28,18 @@ void printStarRow(ProgramVariables& v, ConsolePrinter& printer) {
   printNameAndPoints(v, printer);
   moveToColumn(printer, kStarCountColumn);
   printPlainItem(printer, "");
-  printNumberItem(printer, v.starRank + kStarCountOffset);
-  printPlainItem(printer, kStarGeneralText);
   v.starCount = v.starRank + kStarCountOffset;
-  // Adding 1 to a single stops changing it at 2^24: the row then ends after
-  // 16,777,216 stars instead of never.
-  for (v.starCounter = 1.0f; v.starCounter <= v.starCount;) {
-    printPlainItem(printer, kStarText);
-    const float next = v.starCounter + 1.0f;
-    if (next == v.starCounter) break;
-    v.starCounter = next;
-  }
+  printNumberItem(printer, v.starCount);
+  printPlainItem(printer, kStarGeneralText);
+  // One star a turn while the counter is at most the star count. Adding 1
+  // to a single stops changing it at 2^24: the row then ends after
+  // 16,777,216 stars instead of never. Counted in integers, so that no
+  // wider arithmetic of the host can keep the counter growing.
+  constexpr std::uint32_t kMostStars = 16777216;
+  const std::uint32_t stars =
+      !(v.starCount >= 1.0f) ? 0 : v.starCount < 16777216.0f ? static_cast<std::uint32_t>(v.starCount) : kMostStars;
+  for (std::uint32_t i = 0; i < stars; ++i) printPlainItem(printer, kStarText);
+  v.starCounter = stars < kMostStars ? static_cast<float>(stars + 1) : static_cast<float>(kMostStars);
   printLine(printer, "");
 }
 
