@@ -69,6 +69,13 @@ TEST(ExtFloat, FloorRoundsTowardMinusInfinity) {
   EXPECT_EQ(floorOf(-16777215.5f), -16777216.0f);
 }
 
+// The host's double result, stored: where the hardware computes in wider
+// registers (x87), the store rounds it to a double as the reference needs.
+double storedDouble(double value) {
+  volatile double stored = value;
+  return stored;
+}
+
 TEST(ExtFloat, ProductsAndQuotientsOfSinglesAreRoundedOnce) {
   std::mt19937 rng(11);
   for (int i = 0; i < 100000; ++i) {
@@ -78,11 +85,11 @@ TEST(ExtFloat, ProductsAndQuotientsOfSinglesAreRoundedOnce) {
     // A product of two 24-bit significands is exact in 64 bits, so the
     // hardware's double product rounded once more is the reference.
     ASSERT_EQ(extToDouble(extMultiply(extFromSingle(a), extFromSingle(b)), overflow),
-              static_cast<double>(a) * static_cast<double>(b));
+              storedDouble(static_cast<double>(a) * static_cast<double>(b)));
     // A quotient rounded to 64 bits and then to 53 may differ from the
     // correctly rounded double quotient by a double rounding, never by more.
     const double twice = extToDouble(extDivide(extFromSingle(a), extFromSingle(b)), overflow);
-    const double once = static_cast<double>(a) / static_cast<double>(b);
+    const double once = storedDouble(static_cast<double>(a) / static_cast<double>(b));
     ASSERT_TRUE(twice == once || twice == std::nextafter(once, 0.0) || twice == std::nextafter(once, 1e300))
         << a << " / " << b;
   }
