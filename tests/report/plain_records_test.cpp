@@ -19,23 +19,11 @@
 namespace ranker::testing {
 namespace {
 
-// The variables a run leaves, the ones the records set.
-struct RecordVariables {
-  float points = 0;
-  std::string playerName;
-  float rankValue = 0;
-  std::string rankTitle;
-  float starRank = 0;
-  float starCount = 0;
-  float starCounter = 0;
-  friend bool operator==(const RecordVariables&, const RecordVariables&) = default;
-};
-
 struct Pieces {
   std::vector<std::string> writes;  // what each call of the sink was given
   int status = -1;
   FastPathCounts counts;
-  RecordVariables variables;
+  ProgramVariables variables;  // as the run left them
 };
 
 const FastPaths kAllOn;
@@ -49,10 +37,7 @@ Pieces run(const TempDir& dir, FastPaths fastPaths, int failAt = 0, int failure 
   setup.directoryFd = dir.fd();
   setup.fastPaths = fastPaths;
   setup.fastPathCountsAtEnd = [&pieces](const FastPathCounts& counts) { pieces.counts = counts; };
-  setup.variablesAtEnd = [&pieces](const ProgramVariables& v) {
-    pieces.variables = RecordVariables{v.points,   v.playerName, v.rankValue,  std::string(v.rankTitle),
-                                       v.starRank, v.starCount,  v.starCounter};
-  };
+  setup.variablesAtEnd = [&pieces](const ProgramVariables& v) { pieces.variables = v; };
   int calls = 0;
   setup.sink = [&](std::string_view bytes) {
     pieces.writes.emplace_back(bytes);
