@@ -79,8 +79,16 @@ void initializeScreen(ScreenModel& s, int width, int rows, int startRow, int sta
 void showByte(ScreenModel& s, std::uint8_t byte) {
   performPendingScroll(s);
   if (s.column > s.width) advanceLine(s);
-  s.cells[static_cast<size_t>(s.row - 1) * s.width + (s.column - 1)] = byte;
-  if (s.renderer) renderGlyph(*s.renderer, s.row, s.column, byte);
+  std::uint8_t& cell = s.cells[static_cast<size_t>(s.row - 1) * s.width + (s.column - 1)];
+  const bool keptBlank = byte == kBlank && cell == kBlank;
+  cell = byte;
+  if (s.renderer) {
+    if (keptBlank) {
+      renderBlankKept(*s.renderer, s.row, s.column);
+    } else {
+      renderGlyph(*s.renderer, s.row, s.column, byte);
+    }
+  }
   ++s.column;
 }
 

@@ -17,12 +17,22 @@ void appendNumber(ByteBuffer& out, int n) {
   while (count > 0) out.push_back(digits[--count]);
 }
 
+int digitsOf(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// ESC [ r ; c H, with the parameters that are 1 left out (ESC [ H is home).
+int moveLength(int row, int column) {
+  if (column == 1) return row == 1 ? 3 : 3 + digitsOf(row);
+  return 4 + digitsOf(row) + digitsOf(column);
+}
+
 void moveCursor(TerminalRenderer& r, int row, int column) {
   ByteBuffer& out = *r.out;
   out += "\x1b[";
-  appendNumber(out, row);
-  out.push_back(';');
-  appendNumber(out, column);
+  if (row != 1 || column != 1) appendNumber(out, row);
+  if (column != 1) {
+    out.push_back(';');
+    appendNumber(out, column);
+  }
   out.push_back('H');
   r.cursorKnown = true;
   r.cursorRow = row;
@@ -81,11 +91,50 @@ void appendGlyph(ByteBuffer& out, std::uint8_t byte, bool utf8) {
 void restartRenderer(TerminalRenderer& r) {
   r.started = false;
   r.cursorKnown = false;
+  r.screenCleared = false;
+  r.keptRow = 0;
+}
+
+namespace {
+
+// The cursor to (row, column) for drawing there. To column 1 of the next row
+// inside the text window a CR and an LF do it (an LF scrolls only on the
+// window's bottom row, which this never leaves).
+void placeCursor(TerminalRenderer& r, int row, int column) {
+  if (r.cursorKnown && r.cursorRow == row && r.cursorColumn == column) return;
+  if (r.cursorKnown && column == 1 && row == r.cursorRow + 1 && r.cursorRow < r.rows - 1) {
+    *r.out += "\r\n";
+    r.cursorRow = row;
+    r.cursorColumn = 1;
+    return;
+  }
+  // Over kept blanks up to here, spaces when they are shorter than a move.
+  const int gap = column - r.cursorColumn;
+  if (r.cursorKnown && r.keptRow == row && row == r.cursorRow && gap > 0 && r.keptFrom <= r.cursorColumn &&
+      r.keptTo >= column - 1 && gap <= moveLength(row, column)) {
+    r.out->append(static_cast<size_t>(gap), ' ');
+    r.cursorColumn = column;
+    return;
+  }
+  moveCursor(r, row, column);
+}
+
+}  // namespace
+
+void renderBlankKept(TerminalRenderer& r, int row, int column) {
+  if (!r.screenCleared) return renderGlyph(r, row, column, ' ');
+  if (r.keptRow == row && r.keptTo + 1 == column) {
+    r.keptTo = column;
+    return;
+  }
+  r.keptRow = row;
+  r.keptFrom = r.keptTo = column;
 }
 
 void renderGlyph(TerminalRenderer& r, int row, int column, std::uint8_t byte) {
   ensureStarted(r);
-  if (!r.cursorKnown || r.cursorRow != row || r.cursorColumn != column) moveCursor(r, row, column);
+  placeCursor(r, row, column);
+  r.keptRow = 0;
   appendGlyph(*r.out, byte, r.utf8);
   if (column < r.width) {
     ++r.cursorColumn;
@@ -97,9 +146,17 @@ void renderGlyph(TerminalRenderer& r, int row, int column, std::uint8_t byte) {
 
 void renderScroll(TerminalRenderer& r) {
   ensureStarted(r);
+  r.keptRow = 0;
   if (hasScrollRegion(r)) {
-    moveCursor(r, r.rows - 1, 1);
-    r.out->push_back('\n');
+    // On the region's bottom row already, a CR and an LF do it; else the
+    // cursor goes there first. Either way it stands on column 1 after.
+    if (r.cursorKnown && r.cursorRow == r.rows - 1) {
+      *r.out += "\r\n";
+      r.cursorColumn = 1;
+    } else {
+      moveCursor(r, r.rows - 1, 1);
+      r.out->push_back('\n');
+    }
   } else {
     moveCursor(r, 1, 1);
     *r.out += "\x1b[2K";
@@ -108,12 +165,15 @@ void renderScroll(TerminalRenderer& r) {
 
 void renderClear(TerminalRenderer& r) {
   ensureStarted(r);
+  r.keptRow = 0;
   moveCursor(r, 1, 1);
   *r.out += "\x1b[2J";
+  r.screenCleared = true;
 }
 
 void renderBlankWindow(TerminalRenderer& r) {
   ensureStarted(r);
+  r.keptRow = 0;
   for (int row = 1; row <= r.rows - 1; ++row) {
     moveCursor(r, row, 1);
     *r.out += "\x1b[2K";

@@ -9,6 +9,7 @@
 //   ESC [ 2 J       blank the whole screen
 //   ESC [ 2 K       blank the cursor's row
 //   ESC [ 0 m       the terminal's default colours, in which everything is drawn
+//   CR              cursor to column 1
 //   LF              on the region's bottom row: scroll the region up one row
 //   BEL             the terminal's bell
 //
@@ -31,6 +32,16 @@ struct TerminalRenderer {
   bool cursorKnown = false;
   int cursorRow = 1;
   int cursorColumn = 1;
+  // The whole screen has been blanked: from then on every cell shows the
+  // model's. Before, what the terminal shows is not known.
+  bool screenCleared = false;
+  // Cells of one row from keptFrom to keptTo that stayed blank when the model
+  // showed a blank on them: nothing was sent, and the terminal shows them
+  // blank. The next glyph after them is reached with spaces or a move,
+  // whichever is shorter. keptRow 0: none.
+  int keptRow = 0;
+  int keptFrom = 0;
+  int keptTo = 0;
 };
 
 // REQUIRES: `out` outlives the renderer.
@@ -40,6 +51,9 @@ void startRenderer(TerminalRenderer& r, ByteBuffer* out, int width, int rows, bo
 // the next drawing, and the cursor's place is unknown.
 void restartRenderer(TerminalRenderer& r);
 void renderGlyph(TerminalRenderer& r, int row, int column, std::uint8_t byte);
+// The model showed a blank on a cell that was blank: once the screen has
+// been cleared the terminal needs nothing; before, the blank is drawn.
+void renderBlankKept(TerminalRenderer& r, int row, int column);
 void renderScroll(TerminalRenderer& r);
 void renderClear(TerminalRenderer& r);
 void renderBlankWindow(TerminalRenderer& r);

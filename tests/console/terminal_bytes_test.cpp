@@ -24,7 +24,7 @@ TEST(TerminalBytes, ExampleReportCostsFewBytesPerCharacterShown) {
   const double ratio = static_cast<double>(drawn.out.size()) / static_cast<double>(shown);
   std::printf("terminal bytes %zu for %ld characters shown: %.3f bytes per character\n", drawn.out.size(), shown,
               ratio);
-  EXPECT_LE(ratio, 1.3);
+  EXPECT_LE(ratio, 1.10);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "console/cp437.h"
+#include "console/screen_model.h"
 #include "report/run_cases.h"
 #include "support/test_support.h"
 
@@ -30,6 +31,31 @@ TEST(Cp437Glyphs, EveryByteHasItsOwnGlyph) {
   EXPECT_EQ(kCp437Glyphs[0xE1], U'\u00DF');
 }
 
+// Blanks shown on blank cells cost nothing once the screen has been cleared:
+// the next glyph is reached with spaces or a move, whichever is shorter.
+// Before a clear the terminal may show anything there, so they are drawn.
+TEST(TerminalRenderer, BlankCellsAreSkippedOnlyOnAClearedScreen) {
+  const auto drawn = [](bool cleared, int blanks) {
+    ByteBuffer out;
+    ScreenModel screen;
+    TerminalRenderer renderer;
+    initializeScreen(screen, 80, 25, 5, 1);
+    startRenderer(renderer, &out, 80, 25, true);
+    screen.renderer = &renderer;
+    if (cleared) clearDisplay(screen);
+    out.clear();
+    showByte(screen, 'A');
+    for (int i = 0; i < blanks; ++i) showByte(screen, ' ');
+    showByte(screen, 'B');
+    return std::string(out.view());
+  };
+  const std::string setUp = "\x1b[0m\x1b[1;24r";
+  EXPECT_EQ(drawn(false, 12), setUp + "\x1b[5HA            B");
+  EXPECT_EQ(drawn(true, 12), "A\x1b[1;14HB");
+  EXPECT_EQ(drawn(true, 3), "A   B");  // spaces are shorter than a move here
+  EXPECT_EQ(drawn(false, 3), setUp + "\x1b[5HA   B");
+}
+
 TEST(AppendGlyph, AsciiTerminalsGetAStandInForEverythingElse) {
   ByteBuffer out;
   for (int b : {0x41, 0x1B, 0x9B, 0xC7, 0x07, 0x00, 0x7F, 0xFF, 0x20}) {
@@ -39,7 +65,8 @@ TEST(AppendGlyph, AsciiTerminalsGetAStandInForEverythingElse) {
 }
 
 // Every byte the terminal receives is a printable character, one of the
-// renderer's own sequences, a line feed for scrolling or the bell: nothing
+// renderer's own sequences, a carriage return and a line feed for the next
+// row or scrolling, or the bell: nothing
 // of the data reaches the terminal as a control character.
 void expectOnlySafeBytes(const std::string& out) {
   static const std::regex kSequence("^\x1b\\[[0-9;]*[HrJKm]");
@@ -50,7 +77,7 @@ void expectOnlySafeBytes(const std::string& out) {
       const std::string rest = out.substr(i, 16);
       ASSERT_TRUE(std::regex_search(rest, m, kSequence)) << "stray ESC at " << i;
       i += static_cast<size_t>(m.length(0));
-    } else if (b == '\n' || b == '\a' || (b >= 0x20 && b < 0x7F)) {
+    } else if (b == '\r' || b == '\n' || b == '\a' || (b >= 0x20 && b < 0x7F)) {
       ++i;
     } else {
       ASSERT_GE(b, 0xC2u) << "byte " << int(b) << " at " << i;
