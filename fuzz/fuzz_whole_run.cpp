@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FailingOutput output = pattern;
     ranker::ProcessSetup setup;
     setup.directoryFd = dir;
-    if (!fast) setup.fastPaths = ranker::FastPaths{{.fieldsInBlock = false, .plainRecords = false}, false};
+    if (!fast) setup.fastPaths = ranker::FastPaths{{.fieldsInBlock = false, .plainRecords = false}, false, false};
     setup.console.stdoutIsTerminal = display;
     setup.console.width = 20 + flags % 100;
     setup.console.rows = 2 + flags % 30;

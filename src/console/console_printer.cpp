@@ -1,6 +1,7 @@
 #include "console/console_printer.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "console/terminal_probe.h"
@@ -55,6 +56,7 @@ void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
   p.glyphLines_ = setup.outputRedirected && setup.glyphLines;
   p.glyphsInUtf8_ = setup.utf8;
   p.plainRows_ = setup.plainRows;
+  p.displayRuns_ = setup.displayRuns;
   p.pending_.clear();
   p.pending_.reserve(kFlushThreshold + 512);
   initializeScreen(p.screen_, p.lineWidth_, rows, setup.startRow, setup.startColumn);
@@ -73,6 +75,8 @@ void printItemInGeneral(ConsolePrinter& p, std::string_view text) {
   if (p.outputRedirected_ && !p.glyphLines_ && isPlainText(text)) {
     p.pending_.append(text);
     p.redirectedPosition_ = static_cast<std::uint8_t>(p.redirectedPosition_ + text.size());
+  } else if (!p.outputRedirected_ && p.displayRuns_) {
+    displayText(p.screen_, text);
   } else {
     for (char c : text) putByte(p, static_cast<std::uint8_t>(c));
   }
@@ -88,6 +92,13 @@ void moveToColumnInGeneral(ConsolePrinter& p, std::int16_t n) {
   if (p.outputRedirected_) {
     p.pending_.append(static_cast<size_t>(spaces), ' ');
     p.redirectedPosition_ = static_cast<std::uint8_t>(p.redirectedPosition_ + spaces);
+  } else if (p.displayRuns_) {
+    static constexpr std::array<char, 255> kSpaces = [] {
+      std::array<char, 255> blanks{};
+      blanks.fill(' ');
+      return blanks;
+    }();
+    displayText(p.screen_, std::string_view(kSpaces.data(), static_cast<size_t>(spaces)));  // spaces < W <= 255
   } else {
     for (int i = 0; i < spaces; ++i) putByte(p, 0x20);
   }

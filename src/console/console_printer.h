@@ -34,6 +34,9 @@ struct PrinterSetup {
   bool glyphLines = false;
   // The row writer of plain_row.h (a fast path); off, it declines every row.
   bool plainRows = true;
+  // On the display, items shown a line's run at a time (displayText, a fast
+  // path); off, byte by byte.
+  bool displayRuns = true;
   OutputSink sink;
 };
 
@@ -95,7 +98,8 @@ class ConsolePrinter {
   bool outputDiscarded_ = false;  // see discardOutput
   bool glyphLines_ = false;       // see PrinterSetup
   bool glyphsInUtf8_ = false;
-  bool plainRows_ = true;  // see PrinterSetup
+  bool plainRows_ = true;    // see PrinterSetup
+  bool displayRuns_ = true;  // see PrinterSetup
   std::uint64_t plainRowsWritten_ = 0;
 };
 

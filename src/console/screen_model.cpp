@@ -1,6 +1,8 @@
 #include "console/screen_model.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "console/terminal_renderer.h"
 
@@ -139,6 +141,98 @@ void displayByte(ScreenModel& s, std::uint8_t byte) {
       if (s.row < windowBottom(s)) ++s.row;
       return;
     default: showByte(s, byte);
+  }
+}
+
+namespace {
+
+// The bytes displayByte acts on; every other byte it shows.
+constexpr std::array<bool, 256> kActsOnDisplay = [] {
+  std::array<bool, 256> acts{};
+  for (int b : {0x07, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x1C, 0x1D, 0x1E, 0x1F}) acts[static_cast<size_t>(b)] = true;
+  return acts;
+}();
+
+// Blanks on blank cells between two glyphs of a run that are drawn anyway:
+// the renderer would reach the next glyph over them with as many spaces,
+// since a cursor move there is longer.
+constexpr size_t kBlanksDrawnInARun = 5;
+
+// showByte for each of `n` bytes that fit on the current line from the
+// position on: blanks on blank cells are kept, the rest drawn in runs.
+void showRun(ScreenModel& s, const std::uint8_t* bytes, size_t n) {
+  std::uint8_t* cells = &s.cells[static_cast<size_t>(s.row - 1) * s.width + (s.column - 1)];
+  if (s.renderer == nullptr) {
+    std::memcpy(cells, bytes, n);
+  } else {
+    const auto kept = [&](size_t i) { return bytes[i] == kBlank && cells[i] == kBlank; };
+    for (size_t k = 0; k < n;) {
+      size_t j = k;
+      if (kept(k)) {
+        while (j < n && kept(j)) ++j;
+        renderBlanksKept(*s.renderer, s.row, s.column + static_cast<int>(k), j - k);
+      } else {
+        // Glyphs, and short stretches of kept blanks with glyphs after them.
+        for (;;) {
+          while (j < n && !kept(j)) ++j;
+          size_t blanks = j;
+          while (blanks < n && kept(blanks)) ++blanks;
+          if (blanks == n || blanks - j > kBlanksDrawnInARun) break;
+          j = blanks;
+        }
+        std::memcpy(cells + k, bytes + k, j - k);
+        renderGlyphs(*s.renderer, s.row, s.column + static_cast<int>(k), bytes + k, j - k);
+      }
+      k = j;
+    }
+  }
+  s.column += static_cast<int>(n);
+  ++s.runsShown;
+}
+
+// Whether a byte of `text` is below 0x20, where all the bytes displayByte
+// acts on are; eight at a time.
+bool mayAct(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((~((word & (kOnes * 0x7F)) + kOnes * 0x60) & ~word & (kOnes * 0x80)) != 0) return true;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<std::uint8_t>(text[i]) < 0x20) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void displayText(ScreenModel& s, std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  if (!mayAct(text)) {
+    // Only shown bytes: runs to the ends of lines.
+    for (size_t i = 0; i < text.size();) {
+      performPendingScroll(s);
+      if (s.column > s.width) advanceLine(s);
+      const size_t n = std::min(static_cast<size_t>(s.width - s.column + 1), text.size() - i);
+      showRun(s, bytes + i, n);
+      i += n;
+    }
+    return;
+  }
+  for (size_t i = 0; i < text.size();) {
+    if (kActsOnDisplay[bytes[i]]) {
+      displayByte(s, bytes[i++]);
+      continue;
+    }
+    performPendingScroll(s);
+    if (s.column > s.width) advanceLine(s);
+    const size_t room = static_cast<size_t>(s.width - s.column + 1);
+    size_t n = 0;
+    while (n < room && i + n < text.size() && !kActsOnDisplay[bytes[i + n]]) ++n;
+    showRun(s, bytes + i, n);
+    i += n;
   }
 }
 

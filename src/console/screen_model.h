@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ranker {
@@ -18,6 +19,7 @@ struct ScreenModel {
   bool scrollPending = false;            // started on row R: scroll at the first display operation
   std::vector<std::uint8_t> cells;       // rows * width bytes, row-major; 0x20 is blank
   TerminalRenderer* renderer = nullptr;  // mirrors every change on a real terminal, or none
+  std::uint64_t runsShown = 0;           // runs of bytes displayText showed at once
 };
 
 // Sets up a blank-celled model of `width` x `rows` with the position at
@@ -35,6 +37,10 @@ void showByte(ScreenModel& screen, std::uint8_t byte);
 void newDisplayLine(ScreenModel& screen);
 // Interprets one byte as the display does (control bytes act, others show).
 void displayByte(ScreenModel& screen, std::uint8_t byte);
+// displayByte for each byte of `text`, with the bytes that only show taken a
+// line's run at a time: the cells, the position and the terminal's bytes
+// are those of displayByte byte by byte.
+void displayText(ScreenModel& screen, std::string_view text);
 // Blanks all R rows and homes the position.
 void clearDisplay(ScreenModel& screen);
 // After another writer's line end: column 1 of the next row, or of the same

@@ -1,6 +1,8 @@
 #include "console/terminal_renderer.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "console/cp437.h"
 
@@ -129,6 +131,42 @@ void renderBlankKept(TerminalRenderer& r, int row, int column) {
   }
   r.keptRow = row;
   r.keptFrom = r.keptTo = column;
+}
+
+void renderBlanksKept(TerminalRenderer& r, int row, int column, size_t n) {
+  static constexpr std::array<std::uint8_t, 255> kBlanks = [] {
+    std::array<std::uint8_t, 255> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  if (!r.screenCleared) return renderGlyphs(r, row, column, kBlanks.data(), n);  // n < W <= 255
+  const int last = column + static_cast<int>(n) - 1;
+  if (r.keptRow == row && r.keptTo + 1 == column) {
+    r.keptTo = last;
+    return;
+  }
+  r.keptRow = row;
+  r.keptFrom = column;
+  r.keptTo = last;
+}
+
+void renderGlyphs(TerminalRenderer& r, int row, int column, const std::uint8_t* bytes, size_t n) {
+  if (n == 0) return;
+  ensureStarted(r);
+  placeCursor(r, row, column);
+  r.keptRow = 0;
+  // Printable ASCII is its own glyph in either form.
+  size_t ascii = 0;
+  while (ascii < n && bytes[ascii] >= 0x20 && bytes[ascii] <= 0x7E) ++ascii;
+  r.out->append(std::string_view(reinterpret_cast<const char*>(bytes), ascii));
+  for (size_t i = ascii; i < n; ++i) appendGlyph(*r.out, bytes[i], r.utf8);
+  const int last = column + static_cast<int>(n) - 1;
+  if (last < r.width) {
+    r.cursorColumn = last + 1;
+  } else {
+    // Terminals differ on where the cursor stands after the last column.
+    r.cursorKnown = false;
+  }
 }
 
 void renderGlyph(TerminalRenderer& r, int row, int column, std::uint8_t byte) {

@@ -17,6 +17,7 @@
 // of a data file can reach the terminal as a control character.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "console/byte_buffer.h"
@@ -54,6 +55,10 @@ void renderGlyph(TerminalRenderer& r, int row, int column, std::uint8_t byte);
 // The model showed a blank on a cell that was blank: once the screen has
 // been cleared the terminal needs nothing; before, the blank is drawn.
 void renderBlankKept(TerminalRenderer& r, int row, int column);
+// renderGlyph and renderBlankKept for `n` cells from (row, column) on, all
+// on that row: the same bytes for the terminal.
+void renderGlyphs(TerminalRenderer& r, int row, int column, const std::uint8_t* bytes, size_t n);
+void renderBlanksKept(TerminalRenderer& r, int row, int column, size_t n);
 void renderScroll(TerminalRenderer& r);
 void renderClear(TerminalRenderer& r);
 void renderBlankWindow(TerminalRenderer& r);

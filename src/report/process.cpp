@@ -48,6 +48,7 @@ void startUp(ProcessSetup& setup, Program& program) {
   printer.startColumn = facts.startColumn;
   printer.utf8 = facts.utf8;
   printer.plainRows = setup.fastPaths.plainRows;
+  printer.displayRuns = setup.fastPaths.displayRuns;
   printer.sink = std::move(setup.sink);
   initializePrinter(program.rt.printer, std::move(printer));
   program.rt.console.stdinIsConsole = facts.stdinIsTerminal;
@@ -91,7 +92,8 @@ int runRankerProcess(ProcessSetup setup) {
   if (setup.screenAtEnd) setup.screenAtEnd(p.rt.printer.screen());
   if (setup.variablesAtEnd) setup.variablesAtEnd(p.vars);
   if (setup.fastPathCountsAtEnd) {
-    setup.fastPathCountsAtEnd(FastPathCounts{p.reader.fastPathCounts(), p.rt.printer.plainRowsWritten()});
+    setup.fastPathCountsAtEnd(
+        FastPathCounts{p.reader.fastPathCounts(), p.rt.printer.plainRowsWritten(), p.rt.printer.screen().runsShown});
   }
   return status;
 }

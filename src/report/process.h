@@ -22,13 +22,15 @@ namespace ranker {
 // tests turn them off one at a time to compare.
 struct FastPaths {
   ReaderFastPaths reader;
-  bool plainRows = true;  // PrinterSetup::plainRows
+  bool plainRows = true;    // PrinterSetup::plainRows
+  bool displayRuns = true;  // PrinterSetup::displayRuns
 };
 
 // How often each fast path was taken in a run.
 struct FastPathCounts {
   ReaderFastPathCounts reader;
   std::uint64_t plainRows = 0;
+  std::uint64_t displayRuns = 0;  // ScreenModel::runsShown
 };
 
 struct ProcessSetup {

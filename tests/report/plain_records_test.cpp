@@ -27,14 +27,16 @@ struct Pieces {
 };
 
 const FastPaths kAllOn;
-const FastPaths kAllOff{ReaderFastPaths{.fieldsInBlock = false, .plainRecords = false}, false};
+const FastPaths kAllOff{ReaderFastPaths{.fieldsInBlock = false, .plainRecords = false}, false, false};
 
 // One run over `dir`. The sink fails with `failure` on its `failAt`-th call
 // and after it when `failure` is a device's (0: never).
-Pieces run(const TempDir& dir, FastPaths fastPaths, int failAt = 0, int failure = 0) {
+Pieces run(const TempDir& dir, FastPaths fastPaths, int failAt = 0, int failure = 0,
+           const TerminalFacts& console = {}) {
   Pieces pieces;
   ProcessSetup setup;
   setup.directoryFd = dir.fd();
+  setup.console = console;
   setup.fastPaths = fastPaths;
   setup.fastPathCountsAtEnd = [&pieces](const FastPathCounts& counts) { pieces.counts = counts; };
   setup.variablesAtEnd = [&pieces](const ProgramVariables& v) { pieces.variables = v; };
@@ -149,6 +151,32 @@ TEST(PlainRecords, PrintWhatTheRecordStepsPrintInTheSamePieces) {
     }
   }
   EXPECT_GT(taken, 20000u);  // the comparison is of something
+}
+
+// On the display, items are shown a line's run at a time; the terminal gets
+// the bytes it gets byte by byte, whatever the size and the starting place.
+TEST(PlainRecords, DisplayRunsDrawWhatByteByByteDraws) {
+  TempDir dir;
+  std::uint64_t runs = 0;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    Generator g(seed);
+    const auto [field, perRank] = g.perRank();
+    dir.write("VXM.CFG", configWith(field));
+    dir.write("WINNERS.VXM", g.winners(1 + g.below(80), perRank));
+    TerminalFacts console;
+    console.stdoutIsTerminal = true;
+    console.width = 1 + g.below(120);
+    console.rows = 2 + g.below(40);
+    console.startRow = 1 + g.below(console.rows);
+    console.startColumn = 1 + g.below(console.width);
+    console.utf8 = g.chance(50);
+    const Pieces byBytes = run(dir, FastPaths{ReaderFastPaths{}, true, false}, 0, 0, console);
+    const Pieces inRuns = run(dir, kAllOn, 0, 0, console);
+    ASSERT_EQ(inRuns.writes, byBytes.writes) << "seed " << seed;
+    EXPECT_EQ(byBytes.counts.displayRuns, 0u);
+    runs += inRuns.counts.displayRuns;
+  }
+  EXPECT_GT(runs, 1000u);
 }
 
 // Each fast path takes what it should: a file of plain records goes through
