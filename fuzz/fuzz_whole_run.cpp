@@ -104,12 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(out == outByteByByte);
   if (display) {
-    // No data byte reaches the terminal as a control byte. A failed write may
-    // bring the untrapped-error report, whose own line ends are CR LF.
-    const bool reportPossible = pattern.failure != Failure::none;
-    for (char c : out) {
-      const auto b = static_cast<unsigned char>(c);
-      FUZZ_CHECK(b >= 0x20 || b == 0x1B || b == '\n' || b == '\a' || (reportPossible && b == '\r'));
+    // No data byte reaches the terminal as a control byte. A CR comes only
+    // before an LF (or where the output was cut): the renderer's way to the
+    // next row, and the line ends of the untrapped-error report that a
+    // failed write may bring.
+    for (size_t i = 0; i < out.size(); ++i) {
+      const auto b = static_cast<unsigned char>(out[i]);
+      FUZZ_CHECK(b >= 0x20 || b == 0x1B || b == '\n' || b == '\a' ||
+                 (b == '\r' && (i + 1 == out.size() || out[i + 1] == '\n')));
     }
     return 0;
   }
