@@ -122,6 +122,15 @@ class Generator {
   std::mt19937 rng_;
 };
 
+// A generated game in `dir`: a configuration, then as many records as
+// `records` draws.
+template <typename Count>
+void writeGame(TempDir& dir, Generator& g, Count records) {
+  const auto [field, perRank] = g.perRank();
+  dir.write("VXM.CFG", configWith(field));
+  dir.write("WINNERS.VXM", g.winners(records(), perRank));
+}
+
 TEST(PlainRecords, PrintWhatTheRecordStepsPrintInTheSamePieces) {
   struct Variant {
     const char* name;
@@ -137,10 +146,8 @@ TEST(PlainRecords, PrintWhatTheRecordStepsPrintInTheSamePieces) {
   std::uint64_t taken = 0;
   for (unsigned seed = 1; seed <= 300; ++seed) {
     Generator g(seed);
-    const auto [field, perRank] = g.perRank();
-    dir.write("VXM.CFG", configWith(field));
     // Most files are small; some cross the sink's threshold many times.
-    dir.write("WINNERS.VXM", g.winners(g.chance(90) ? 1 + g.below(60) : 3000 + g.below(4000), perRank));
+    writeGame(dir, g, [&g] { return g.chance(90) ? 1 + g.below(60) : 3000 + g.below(4000); });
     const Pieces steps = run(dir, kAllOff);
     ASSERT_EQ(steps.status, 0);
     for (const Variant& v : variants) {
@@ -160,9 +167,7 @@ TEST(PlainRecords, DisplayRunsDrawWhatByteByByteDraws) {
   std::uint64_t runs = 0;
   for (unsigned seed = 1; seed <= 40; ++seed) {
     Generator g(seed);
-    const auto [field, perRank] = g.perRank();
-    dir.write("VXM.CFG", configWith(field));
-    dir.write("WINNERS.VXM", g.winners(1 + g.below(80), perRank));
+    writeGame(dir, g, [&g] { return 1 + g.below(80); });
     TerminalFacts console;
     console.stdoutIsTerminal = true;
     console.width = 1 + g.below(120);
