@@ -13,15 +13,20 @@ constexpr std::uint8_t kBlank = 0x20;
 
 int windowBottom(const ScreenModel& s) { return s.rows - 1; }
 
+// Where the cells of row `row` (from 1) are stored.
+size_t rowOffset(const ScreenModel& s, int row) {
+  const int stored = row == s.rows ? s.rows - 1 : (s.top + row - 1) % windowBottom(s);
+  return static_cast<size_t>(stored) * static_cast<size_t>(s.width);
+}
+
 void blankRows(ScreenModel& s, int first, int last) {
-  auto begin = s.cells.begin() + static_cast<long>(first - 1) * s.width;
-  auto end = s.cells.begin() + static_cast<long>(last) * s.width;
-  std::fill(begin, end, kBlank);
+  for (int row = first; row <= last; ++row) {
+    std::fill_n(s.cells.begin() + static_cast<long>(rowOffset(s, row)), s.width, kBlank);
+  }
 }
 
 void scrollWindow(ScreenModel& s) {
-  const long w = s.width;
-  std::copy(s.cells.begin() + w, s.cells.begin() + (windowBottom(s)) * w, s.cells.begin());
+  s.top = (s.top + 1) % windowBottom(s);
   blankRows(s, windowBottom(s), windowBottom(s));
   if (s.renderer) renderScroll(*s.renderer);
 }
@@ -62,8 +67,7 @@ void redrawScreen(ScreenModel& s) {
   renderClear(r);
   for (int row = 1; row <= s.rows; ++row) {
     for (int column = 1; column <= s.width; ++column) {
-      const std::uint8_t cell =
-          s.cells[static_cast<size_t>(row - 1) * static_cast<size_t>(s.width) + static_cast<size_t>(column - 1)];
+      const std::uint8_t cell = s.cells[rowOffset(s, row) + static_cast<size_t>(column - 1)];
       if (cell != kBlank) renderGlyph(r, row, column, cell);
     }
   }
@@ -73,6 +77,7 @@ void initializeScreen(ScreenModel& s, int width, int rows, int startRow, int sta
   s.width = width;
   s.rows = rows;
   s.cells.assign(static_cast<size_t>(width) * static_cast<size_t>(rows), kBlank);
+  s.top = 0;
   s.scrollPending = startRow >= rows;
   s.row = std::clamp(startRow, 1, rows - 1);
   s.column = std::clamp(startColumn, 1, width);
@@ -81,7 +86,7 @@ void initializeScreen(ScreenModel& s, int width, int rows, int startRow, int sta
 void showByte(ScreenModel& s, std::uint8_t byte) {
   performPendingScroll(s);
   if (s.column > s.width) advanceLine(s);
-  std::uint8_t& cell = s.cells[static_cast<size_t>(s.row - 1) * s.width + (s.column - 1)];
+  std::uint8_t& cell = s.cells[rowOffset(s, s.row) + static_cast<size_t>(s.column - 1)];
   const bool keptBlank = byte == kBlank && cell == kBlank;
   cell = byte;
   if (s.renderer) {
@@ -161,7 +166,7 @@ constexpr size_t kBlanksDrawnInARun = 5;
 // showByte for each of `n` bytes that fit on the current line from the
 // position on: blanks on blank cells are kept, the rest drawn in runs.
 void showRun(ScreenModel& s, const std::uint8_t* bytes, size_t n) {
-  std::uint8_t* cells = &s.cells[static_cast<size_t>(s.row - 1) * s.width + (s.column - 1)];
+  std::uint8_t* cells = &s.cells[rowOffset(s, s.row) + static_cast<size_t>(s.column - 1)];
   if (s.renderer == nullptr) {
     std::memcpy(cells, bytes, n);
   } else {
@@ -251,11 +256,11 @@ void noteDisplayLineEnd(ScreenModel& s) {
 }
 
 std::uint8_t cellAt(const ScreenModel& s, int row, int column) {
-  return s.cells[static_cast<size_t>(row - 1) * s.width + (column - 1)];
+  return s.cells[rowOffset(s, row) + static_cast<size_t>(column - 1)];
 }
 
 std::string rowText(const ScreenModel& s, int row) {
-  auto begin = s.cells.begin() + static_cast<long>(row - 1) * s.width;
+  auto begin = s.cells.begin() + static_cast<long>(rowOffset(s, row));
   return std::string(begin, begin + s.width);
 }
 

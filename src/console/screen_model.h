@@ -12,12 +12,15 @@ namespace ranker {
 struct TerminalRenderer;
 
 struct ScreenModel {
-  int width = 80;                        // W, 1..255
-  int rows = 25;                         // R, 2..255
-  int row = 1;                           // displayRow, 1..R-1
-  int column = 1;                        // displayColumn, 1..W+1 (W+1: the line is full)
-  bool scrollPending = false;            // started on row R: scroll at the first display operation
-  std::vector<std::uint8_t> cells;       // rows * width bytes, row-major; 0x20 is blank
+  int width = 80;                   // W, 1..255
+  int rows = 25;                    // R, 2..255
+  int row = 1;                      // displayRow, 1..R-1
+  int column = 1;                   // displayColumn, 1..W+1 (W+1: the line is full)
+  bool scrollPending = false;       // started on row R: scroll at the first display operation
+  std::vector<std::uint8_t> cells;  // rows * width bytes, a row's cells together; 0x20 is blank
+  // Where the window's row 1 is stored: its rows rotate as it scrolls, so
+  // that a scroll moves no cells. Row R is always the last stored row.
+  int top = 0;
   TerminalRenderer* renderer = nullptr;  // mirrors every change on a real terminal, or none
   std::uint64_t runsShown = 0;           // runs of bytes displayText showed at once
 };
