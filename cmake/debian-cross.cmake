@@ -23,6 +23,10 @@ set(CMAKE_FIND_ROOT_PATH /usr/${RANKER_TARGET_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${RANKER_QEMU_CPU_${RANKER_TARGET_CPU}} -L /usr/${RANKER_TARGET_TRIPLE})
+# How this machine runs the target's programs; scripts/compare-cross reads it
+# from the build's cache.
+set(RANKER_CROSS_EMULATOR qemu-${RANKER_QEMU_CPU_${RANKER_TARGET_CPU}} -L /usr/${RANKER_TARGET_TRIPLE}
+    CACHE STRING "How this machine runs the target's programs")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${RANKER_CROSS_EMULATOR})
 # GoogleTest is built from Debian's sources for the target.
 set(RANKER_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "")

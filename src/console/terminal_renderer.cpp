@@ -123,15 +123,7 @@ void placeCursor(TerminalRenderer& r, int row, int column) {
 
 }  // namespace
 
-void renderBlankKept(TerminalRenderer& r, int row, int column) {
-  if (!r.screenCleared) return renderGlyph(r, row, column, ' ');
-  if (r.keptRow == row && r.keptTo + 1 == column) {
-    r.keptTo = column;
-    return;
-  }
-  r.keptRow = row;
-  r.keptFrom = r.keptTo = column;
-}
+void renderBlankKept(TerminalRenderer& r, int row, int column) { renderBlanksKept(r, row, column, 1); }
 
 void renderBlanksKept(TerminalRenderer& r, int row, int column, size_t n) {
   static constexpr std::array<std::uint8_t, 255> kBlanks = [] {
@@ -170,16 +162,7 @@ void renderGlyphs(TerminalRenderer& r, int row, int column, const std::uint8_t* 
 }
 
 void renderGlyph(TerminalRenderer& r, int row, int column, std::uint8_t byte) {
-  ensureStarted(r);
-  placeCursor(r, row, column);
-  r.keptRow = 0;
-  appendGlyph(*r.out, byte, r.utf8);
-  if (column < r.width) {
-    ++r.cursorColumn;
-  } else {
-    // Terminals differ on where the cursor stands after the last column.
-    r.cursorKnown = false;
-  }
+  renderGlyphs(r, row, column, &byte, 1);
 }
 
 void renderScroll(TerminalRenderer& r) {

@@ -36,9 +36,9 @@ void printStarRow(ProgramVariables& v, ConsolePrinter& printer) {
   // 16,777,216 stars instead of never. Counted in integers, so that no
   // wider arithmetic of the host can keep the counter growing.
   constexpr std::uint32_t kMostStars = 16777216;
-  const std::uint32_t stars = !(v.starCount >= 1.0f)      ? 0
-                              : v.starCount < 16777216.0f ? static_cast<std::uint32_t>(v.starCount)
-                                                          : kMostStars;
+  const std::uint32_t stars = !(v.starCount >= 1.0f)                         ? 0
+                              : v.starCount < static_cast<float>(kMostStars) ? static_cast<std::uint32_t>(v.starCount)
+                                                                             : kMostStars;
   for (std::uint32_t i = 0; i < stars; ++i) printPlainItem(printer, kStarText);
   v.starCounter = stars < kMostStars ? static_cast<float>(stars + 1) : static_cast<float>(kMostStars);
   printLine(printer, "");
