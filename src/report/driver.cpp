@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "numtext/number_scanner.h"
 #include "report/plain_records.h"
 #include "report/rank_titles.h"
 #include "report/report_rows.h"
@@ -86,9 +85,9 @@ void runRanker(Program& p) {
   beginStatement(p, kCloseConfig);
   closeAll(p.reader);
   beginStatement(p, kTakePrefix);
-  v.configPrefix = v.configField.substr(0, 3);
+  v.configPrefix = pointsPerRankPrefix(v.configField);
   beginStatement(p, kConvertPrefix);
-  v.pointsPerRank = roundToSingle(scanDouble(v.configPrefix));
+  v.pointsPerRank = pointsPerRankOf(v.configPrefix);
 
   beginStatement(p, kInstallWinnersRoute);
   installErrorRoute(p.rt, [&p] {

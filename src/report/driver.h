@@ -7,17 +7,14 @@
 
 #include "input/field_reader.h"
 #include "input/file_identity.h"
+#include "report/game_files.h"
 #include "report/program_variables.h"
 #include "run/run_context.h"
 
 namespace ranker {
 
-inline constexpr char kConfigFileName[] = "VXM.CFG";
-inline constexpr char kWinnersFileName[] = "WINNERS.VXM";
 inline constexpr char kConfigFailureText[] = "VXM.CFG Not Found";
 inline constexpr char kWinnersFailureText[] = "NO RANKINGS";
-// The configuration field whose first three characters give the points per rank.
-inline constexpr int kPointsPerRankField = 25;
 
 // Everything one run owns. REQUIRES: not moved once start-up has begun.
 struct Program {

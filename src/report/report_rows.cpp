@@ -3,6 +3,7 @@
 #include "numtext/format_single.h"
 #include "numtext/rank_arithmetic.h"
 #include "report/rank_titles.h"
+#include "report/standing.h"
 
 namespace ranker {
 namespace {
@@ -31,14 +32,10 @@ void printStarRow(ProgramVariables& v, ConsolePrinter& printer) {
   v.starCount = v.starRank + kStarCountOffset;
   printNumberItem(printer, v.starCount);
   printPlainItem(printer, kStarGeneralText);
-  // One star a turn while the counter is at most the star count. Adding 1
-  // to a single stops changing it at 2^24: the row then ends after
-  // 16,777,216 stars instead of never. Counted in integers, so that no
-  // wider arithmetic of the host can keep the counter growing.
-  constexpr std::uint32_t kMostStars = 16777216;
-  const std::uint32_t stars = !(v.starCount >= 1.0f)                         ? 0
-                              : v.starCount < static_cast<float>(kMostStars) ? static_cast<std::uint32_t>(v.starCount)
-                                                                             : kMostStars;
+  // One star a turn while the counter is at most the star count. Counted in
+  // integers, so that no wider arithmetic of the host can keep the counter
+  // growing; the counter ends as the single counter would.
+  const std::uint32_t stars = starsShown(v.starCount);
   for (std::uint32_t i = 0; i < stars; ++i) printPlainItem(printer, kStarText);
   v.starCounter = stars < kMostStars ? static_cast<float>(stars + 1) : static_cast<float>(kMostStars);
   printLine(printer, "");

@@ -1,0 +1,25 @@
+#include "report/standing.h"
+
+#include "numtext/rank_arithmetic.h"
+#include "report/rank_titles.h"
+#include "report/report_rows.h"
+
+namespace ranker {
+
+Standing standingOf(float points, float pointsPerRank) {
+  Standing s;
+  s.points = points;
+  s.rank = floorQuotient(points, pointsPerRank);
+  s.pointsItem = numberItemText(points);
+  s.starRow = s.rank >= kFirstStarRank;
+  if (s.starRow) {
+    const float starCount = s.rank + kStarCountOffset;
+    s.starCountItem = numberItemText(starCount);
+    s.stars = starsShown(starCount);
+  } else {
+    s.title = titleForRank(s.rank).text();
+  }
+  return s;
+}
+
+}  // namespace ranker

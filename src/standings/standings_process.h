@@ -1,0 +1,28 @@
+// A whole run of ranker-standings: the command line, the reading of the
+// game and the chosen format, as a function over a directory and two sinks
+// that returns the exit status (0, 1 for a failure, 2 for bad usage).
+#pragma once
+
+#include <fcntl.h>
+#include <optional>
+#include <span>
+
+#include "console/output_sink.h"
+#include "input/file_identity.h"
+
+namespace ranker {
+
+struct StandingsSetup {
+  std::span<const char* const> arguments;  // after the program's name
+  int baseDirectoryFd = AT_FDCWD;          // the current directory, where DIRECTORY is looked up
+  OutputSink out;                          // standard output
+  OutputSink err;                          // standard error: "ranker-standings: " and the message, LF
+  std::optional<FileIdentity> outputFile;  // standard output, when it is a regular file
+};
+
+int runStandings(const StandingsSetup& setup);
+
+// The real process: standard output and error, the current directory.
+int runStandingsOnConsole(std::span<const char* const> arguments);
+
+}  // namespace ranker
