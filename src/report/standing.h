@@ -28,12 +28,12 @@ constexpr std::uint32_t starsShown(float starCount) {
 
 struct Standing {
   float points = 0;
-  float rank = 0;               // floor(points / pointsPerRank)
-  NumberItemText pointsItem;    // the points' number item: sign position, digits, one space
-  bool starRow = false;         // rank 20 or more
-  std::string_view title;       // the ladder's title of a row below rank 20
-  NumberItemText starCountItem; // a star row's count item (rank - 15)
-  std::uint32_t stars = 0;      // the stars a star row prints
+  float rank = 0;                // floor(points / pointsPerRank)
+  NumberItemText pointsItem;     // the points' number item: sign position, digits, one space
+  bool starRow = false;          // rank 20 or more
+  std::string_view title;        // the ladder's title of a row below rank 20
+  NumberItemText starCountItem;  // a star row's count item (rank - 15)
+  std::uint32_t stars = 0;       // the stars a star row prints
 };
 
 // The standing of `points` with `pointsPerRank`; raises 11 or 6 as the rank

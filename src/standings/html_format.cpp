@@ -48,9 +48,10 @@ td.position, td.points { text-align: right; white-space: nowrap; }
 void head(ChunkedOutput& out, float pointsPerRank) {
   out += kHead;
   out += shortestNumber(pointsPerRank);
-  out += " points per rank</caption>\n"
-         "<thead><tr><th>#</th><th>Name</th><th>Points</th><th>Title</th></tr></thead>\n"
-         "<tbody>\n";
+  out +=
+      " points per rank</caption>\n"
+      "<thead><tr><th>#</th><th>Name</th><th>Points</th><th>Title</th></tr></thead>\n"
+      "<tbody>\n";
 }
 
 void entry(ChunkedOutput& out, const StandingEntry& e) {

@@ -55,7 +55,8 @@ class Reading {
       closeAll(reader_);
       perRank = pointsPerRankOf(field);
     } catch (const RunError& e) {
-      if (e.code == kInputPastEndOfFile) return failure("fewer than " + std::to_string(kPointsPerRankField) + " fields");
+      if (e.code == kInputPastEndOfFile)
+        return failure("fewer than " + std::to_string(kPointsPerRankField) + " fields");
       return failure(causeOf(e.code));
     }
     if (receiver_.pointsPerRank) receiver_.pointsPerRank(perRank);
@@ -91,7 +92,7 @@ class Reading {
     } catch (const RunError& e) {
       if (e.code == kInputPastEndOfFile) {
         return failure(entry.position == 1 && !readingName_ ? std::string("holds no records")
-                                                        : record(entry.position) + " is cut short");
+                                                            : record(entry.position) + " is cut short");
       }
       if (e.code == kIllegalFunctionCall) return failure(record(entry.position) + ": " + causeOf(e.code));
       return failure(causeOf(e.code));

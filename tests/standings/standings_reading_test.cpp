@@ -1,0 +1,211 @@
+// Every entry of the standings is the row ranker prints for the same record:
+// the report that the entries' texts give, laid out by the printer as
+// ranker lays out its rows, is byte for byte ranker's own report, on the
+// whole-run cases and on generated games. Failures carry their messages.
+#include "standings/standings_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "console/console_printer.h"
+#include "report/rank_titles.h"
+#include "report/report_rows.h"
+#include "report/run_cases.h"
+#include "standings/entry_texts.h"
+#include "support/game_generator.h"
+#include "support/test_support.h"
+
+namespace ranker::testing {
+namespace {
+
+// An entry as the formats write it.
+struct Row {
+  std::string nameBytes;
+  std::string points;  // pointsText
+  std::string title;
+  std::uint32_t stars = 0;
+};
+
+struct Standings {
+  bool configRead = false;
+  std::vector<Row> rows;
+  std::optional<std::string> failure;
+};
+
+Standings standingsIn(int dirFd) {
+  Standings s;
+  StandingsReading reading;
+  reading.directoryFd = dirFd;
+  StandingsReceiver receiver;
+  receiver.pointsPerRank = [&s](float) { s.configRead = true; };
+  receiver.entry = [&s](const StandingEntry& e) {
+    EXPECT_EQ(e.position, s.rows.size() + 1);
+    s.rows.push_back(
+        Row{std::string(e.nameBytes), std::string(pointsText(e.standing)), titleText(e.standing), e.standing.stars});
+  };
+  s.failure = readStandings(reading, receiver);
+  return s;
+}
+
+bool endsWith(std::string_view s, std::string_view tail) { return s.ends_with(tail); }
+
+// The report ranker prints for these standings on redirected output.
+std::string reportOf(const Standings& s) {
+  if (!s.configRead) return "VXM.CFG Not Found\r\n";
+  const bool winnersOpened = !s.rows.empty() || !s.failure || s.failure->find("record") != std::string::npos ||
+                             *s.failure == "VXM.CFG: points per rank is 0";
+  std::string out;
+  ConsolePrinter printer;
+  PrinterSetup setup;
+  setup.sink = [&out](std::string_view bytes) {
+    out.append(bytes);
+    return 0;
+  };
+  initializePrinter(printer, std::move(setup));
+  if (winnersOpened) {
+    clearScreen(printer);
+    printHeaderBlock(printer);
+  }
+  const std::string_view starTitle = " Star General";
+  for (const Row& row : s.rows) {
+    printItem(printer, row.nameBytes);
+    moveToColumn(printer, kPointsColumn);
+    printItem(printer, "");
+    printItem(printer, (row.points.starts_with('-') ? "" : " ") + row.points + " ");
+    if (endsWith(row.title, starTitle)) {
+      moveToColumn(printer, kStarCountColumn);
+      printItem(printer, "");
+      printItem(printer, " " + row.title.substr(0, row.title.size() - starTitle.size()) + " ");
+      printItem(printer, kStarGeneralText);
+      for (std::uint32_t i = 0; i < row.stars; ++i) printItem(printer, "*");
+      printLine(printer, "");
+    } else {
+      EXPECT_EQ(row.stars, 0u) << row.title;
+      moveToColumn(printer, kTitleColumn);
+      printItem(printer, "");
+      printLine(printer, row.title);
+    }
+  }
+  if (s.failure) {
+    printLine(printer, "");
+    printLine(printer, "NO RANKINGS");
+  }
+  flushOutput(printer);
+  return out;
+}
+
+void expectAgreement(const TempDir& dir, const std::string& what) {
+  const Standings s = standingsIn(dir.fd());
+  const RunResult ranker = runInProcess(dir);
+  const std::string expected = reportOf(s);
+  if (expected == ranker.out) return;
+  // Where they part, with some bytes around it.
+  std::size_t at = 0;
+  while (at < expected.size() && at < ranker.out.size() && expected[at] == ranker.out[at]) ++at;
+  const std::size_t from = at < 80 ? 0 : at - 80;
+  FAIL() << what << (s.failure ? ", failure: " + *s.failure : "") << ": the reports part at byte " << at
+         << "\nfrom the standings: " << ::testing::PrintToString(expected.substr(from, 160))
+         << "\nranker:             " << ::testing::PrintToString(ranker.out.substr(from, 160));
+}
+
+TEST(StandingsReading, EveryEntryIsTheRowRankerPrintsOnTheWholeRunCases) {
+  for (const RunCase& c : runCases()) {
+    TempDir dir;
+    if (c.hasConfig) dir.write("VXM.CFG", c.config);
+    if (c.hasWinners) dir.write("WINNERS.VXM", c.winners);
+    expectAgreement(dir, c.name);
+  }
+}
+
+TEST(StandingsReading, EveryEntryIsTheRowRankerPrintsOnGeneratedGames) {
+  TempDir dir;
+  std::size_t entries = 0, failures = 0;
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    Generator g(seed);
+    writeGame(dir, g, [&g] { return g.chance(90) ? 1 + g.below(60) : 500 + g.below(1000); });
+    expectAgreement(dir, "seed " + std::to_string(seed));
+    const Standings s = standingsIn(dir.fd());
+    entries += s.rows.size();
+    failures += s.failure ? 1 : 0;
+  }
+  // Both ends are compared: many rows, and failures of every phase.
+  EXPECT_GT(entries, 10000u);
+  EXPECT_GT(failures, 20u);
+  EXPECT_LT(failures, 180u);
+}
+
+struct FailureCase {
+  const char* name;
+  std::optional<std::string> config;   // nothing: no file
+  std::optional<std::string> winners;  // nothing: no file
+  std::size_t entries;
+  std::string message;
+};
+
+TEST(StandingsReading, FailuresNameTheFileAndTheCause) {
+  const std::string perRank10 = configWith("10");
+  const FailureCase cases[] = {
+      {"no configuration", std::nullopt, "1,A\r\n", 0, "VXM.CFG: not found"},
+      {"24 fields",
+       [] {
+         std::string config;
+         for (int i = 0; i < 24; ++i) config += "x\r\n";
+         return config;
+       }(),
+       "1,A\r\n", 0, "VXM.CFG: fewer than 25 fields"},
+      {"points per rank 0", configWith("0"), "1,A\r\n", 0, "VXM.CFG: points per rank is 0"},
+      {"points per rank 'abc'", configWith("abc"), "0,A\r\n", 0, "VXM.CFG: points per rank is 0"},
+      {"no winners file", perRank10, std::nullopt, 0, "WINNERS.VXM: not found"},
+      {"empty winners file", perRank10, "", 0, "WINNERS.VXM: holds no records"},
+      {"a name missing", perRank10, "1,A\r\n2,B\r\n3", 2, "WINNERS.VXM: record 3 is cut short"},
+      {"an empty line at the end", perRank10, "1,A\r\n\r\n", 1, "WINNERS.VXM: record 2 is cut short"},
+      {"a field too long", perRank10, "1,A\r\n2," + std::string(40000, 'n') + "\r\n", 1,
+       "WINNERS.VXM: record 2: a field of more than 32766 bytes"},
+      {"a rank beyond the single range", configWith(".01"), "1,A\r\n3E38,B\r\n", 1,
+       "WINNERS.VXM: record 2: rank out of range"},
+  };
+  for (const FailureCase& c : cases) {
+    TempDir dir;
+    if (c.config) dir.write("VXM.CFG", *c.config);
+    if (c.winners) dir.write("WINNERS.VXM", *c.winners);
+    const Standings s = standingsIn(dir.fd());
+    EXPECT_EQ(s.rows.size(), c.entries) << c.name;
+    EXPECT_EQ(s.failure.value_or("(none)"), c.message) << c.name;
+  }
+  // A directory where the file should be: it cannot be read, whoever runs this.
+  TempDir dir;
+  dir.write("VXM.CFG", perRank10);
+  ASSERT_EQ(::mkdirat(dir.fd(), "WINNERS.VXM", 0755), 0);
+  EXPECT_EQ(standingsIn(dir.fd()).failure.value_or("(none)"),
+            "WINNERS.VXM: cannot be read (no permission, or not a file)");
+}
+
+// A game file that is also standard output is never read: the output would
+// end up in it.
+TEST(StandingsReading, AGameFileThatIsTheOutputIsNotRead) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "1,A\r\n");
+  for (const char* name : {"VXM.CFG", "WINNERS.VXM"}) {
+    const int fd = ::openat(dir.fd(), name, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    StandingsReading reading;
+    reading.directoryFd = dir.fd();
+    reading.outputFile = regularFileIdentity(fd);
+    ::close(fd);
+    std::size_t entries = 0;
+    StandingsReceiver receiver;
+    receiver.entry = [&entries](const StandingEntry&) { ++entries; };
+    EXPECT_EQ(readStandings(reading, receiver).value_or("(none)"), std::string(name) + ": is also standard output");
+    EXPECT_EQ(entries, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace ranker::testing
