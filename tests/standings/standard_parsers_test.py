@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""ranker-standings' formats read by standard parsers: JSON by json, CSV by
+csv, and the web page by a real browser (headless Chromium, its DOM parsed
+by html.parser). On the example game and on generated games with every byte
+in names, each format has one entry per record with the same texts.
+
+Usage: standard_parsers_test.py RANKER_STANDINGS EXAMPLE_DIR
+Chromium is taken from $CHROMIUM, or chromium on PATH.
+"""
+import csv
+import html.parser
+import io
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# The glyphs of the bytes below 0x20 and of 0x7F; 0x20-0x7E are ASCII and
+# 0x80-0xFE as Python's cp437 has them; 0xFF shows as a blank, like 0x00.
+LOW_GLYPHS = "\u0020☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+
+
+def glyphs(data):
+    out = []
+    for b in data:
+        if b < 0x20:
+            out.append(LOW_GLYPHS[b])
+        elif b == 0x7F:
+            out.append("⌂")
+        elif b == 0xFF:
+            out.append(" ")
+        else:
+            out.append(bytes([b]).decode("cp437"))
+    return "".join(out)
+
+
+def run(binary, fmt, directory):
+    result = subprocess.run([binary, "--format=" + fmt, directory], capture_output=True, timeout=120)
+    if result.returncode != 0:
+        raise AssertionError(f"{fmt} in {directory}: exit {result.returncode}: {result.stderr!r}")
+    if result.stderr:
+        raise AssertionError(f"{fmt} in {directory}: wrote to standard error: {result.stderr!r}")
+    return result.stdout
+
+
+class Cells(html.parser.HTMLParser):
+    """The texts of the cells of each row of the table's body."""
+
+    def __init__(self):
+        super().__init__()
+        self.rows, self.in_body, self.cell = [], False, None
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "tbody":
+            self.in_body = True
+        elif tag == "tr" and self.in_body:
+            self.rows.append([])
+        elif tag == "td" and self.in_body:
+            self.cell = []
+
+    def handle_endtag(self, tag):
+        if tag == "tbody":
+            self.in_body = False
+        elif tag == "td" and self.cell is not None:
+            self.rows[-1].append("".join(self.cell))
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell.append(data)
+
+
+def chromium_rows(page_bytes, work):
+    browser = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
+    if not browser:
+        raise AssertionError("no chromium on PATH (scripts/run-tests installs it)")
+    page = os.path.join(work, "standings.html")
+    with open(page, "wb") as f:
+        f.write(page_bytes)
+    profile = tempfile.mkdtemp(dir=work)
+    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile]
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        flags.append("--no-sandbox")  # Chromium will not start as root without it
+    dom = subprocess.run([browser, *flags, "--dump-dom", "file://" + page], capture_output=True, timeout=120)
+    if dom.returncode != 0 or not dom.stdout:
+        raise AssertionError(f"chromium: exit {dom.returncode}: {dom.stderr[-2000:]!r}")
+    cells = Cells()
+    cells.feed(dom.stdout.decode("utf-8"))
+    return cells.rows
+
+
+def check(binary, directory, work):
+    document = json.loads(run(binary, "json", directory).decode("utf-8"))
+    players = document["players"]
+    assert isinstance(document["pointsPerRank"], (int, float)), document["pointsPerRank"]
+    rows = list(csv.reader(io.StringIO(run(binary, "csv", directory).decode("utf-8"), newline="")))
+    assert rows[0] == ["name", "points", "pointsText", "rank", "title", "stars"], rows[0]
+    assert len(rows) - 1 == len(players), (len(rows) - 1, len(players))
+    cells = chromium_rows(run(binary, "html", directory), work)
+    assert len(cells) == len(players), (len(cells), len(players))
+    for i, (p, row, cell) in enumerate(zip(players, rows[1:], cells), start=1):
+        where = f"{directory}, entry {i}"
+        assert p["name"] == glyphs(bytes.fromhex(p["nameBytes"])), where
+        assert isinstance(p["points"], (int, float)) and isinstance(p["rank"], (int, float)), where
+        assert isinstance(p["stars"], int) and (p["stars"] > 0) == p["title"].endswith(" Star General"), where
+        if p["stars"] > 0:
+            assert p["title"] == f"{p['rank'] - 15:g} Star General" or p["rank"] >= 1e7, where
+        # The same numbers, written the same way in both.
+        assert float(row[1]) == p["points"] and float(row[3]) == p["rank"], (where, row, p)
+        assert row[0] == p["name"] and row[2] == p["pointsText"] and row[4:] == [p["title"], str(p["stars"])], (
+            where, row, p)
+        title = p["title"] + (" " + "★" * p["stars"] if p["stars"] else "")
+        assert cell == [str(i), p["name"], p["pointsText"], title], (where, cell, p)
+    return len(players)
+
+
+def generated_game(directory, rng):
+    os.makedirs(directory)
+    with open(os.path.join(directory, "VXM.CFG"), "wb") as f:
+        f.write(b"x\r\n" * 24 + rng.choice([b"10\r\n", b"100\r\n", b"2.5\r\n", b"-7\r\n"]))
+    usable = [b for b in range(1, 256) if b not in (0x0A, 0x0D, 0x1A, ord(","), ord('"'))]
+    records = []
+    for _ in range(rng.randrange(1, 300)):
+        name = bytes(rng.choice(usable) for _ in range(rng.choice([1, 5, 17, 18, 40, 120])))
+        if rng.random() < 0.1:
+            name = b'"' + name + b", with a comma\""
+        points = rng.choice([str(rng.randrange(-500, 2500)), "-0", "1.5", "3E5", "-2.25"])
+        records.append(points.encode() + b"," + name + b"\r\n")
+    with open(os.path.join(directory, "WINNERS.VXM"), "wb") as f:
+        f.write(b"".join(records))
+
+
+def main():
+    binary, example = sys.argv[1], sys.argv[2]
+    rng = random.Random(19)
+    with tempfile.TemporaryDirectory() as work:
+        total = check(binary, example, work)
+        for n in range(6):
+            game = os.path.join(work, f"game{n}")
+            generated_game(game, rng)
+            total += check(binary, game, work)
+    print(f"{total} entries agree in JSON, CSV and the page as Chromium shows it")
+
+
+if __name__ == "__main__":
+    main()
