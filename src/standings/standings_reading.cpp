@@ -55,9 +55,11 @@ class Reading {
       closeAll(reader_);
       perRank = pointsPerRankOf(field);
     } catch (const RunError& e) {
-      if (e.code == kInputPastEndOfFile)
-        return failure("fewer than " + std::to_string(kPointsPerRankField) + " fields");
-      return failure(causeOf(e.code));
+      switch (e.code) {
+        case kInputPastEndOfFile: return failure("fewer than " + std::to_string(kPointsPerRankField) + " fields");
+        case kTypeMismatch: return failure("points per rank is not a number (type mismatch)");
+        default: return failure(causeOf(e.code));
+      }
     }
     if (receiver_.pointsPerRank) receiver_.pointsPerRank(perRank);
 
@@ -90,12 +92,17 @@ class Reading {
       } while (!atEndOfFile(reader_, 1));
       closeAll(reader_);
     } catch (const RunError& e) {
-      if (e.code == kInputPastEndOfFile) {
-        return failure(entry.position == 1 && !readingName_ ? std::string("holds no records")
-                                                            : record(entry.position) + " is cut short");
+      const std::string inRecord = record(entry.position);
+      switch (e.code) {
+        case kInputPastEndOfFile:
+          return failure(entry.position == 1 && !readingName_ ? std::string("holds no records")
+                                                              : inRecord + " is cut short");
+        case kIllegalFunctionCall: return failure(inRecord + ": " + causeOf(e.code));
+        // The points' conversion: a type suffix that does not suit them, or too large a value.
+        case kTypeMismatch: return failure(inRecord + ": the points are not a number (type mismatch)");
+        case kOverflow: return failure(inRecord + ": the points are too large");
+        default: return failure(causeOf(e.code));
       }
-      if (e.code == kIllegalFunctionCall) return failure(record(entry.position) + ": " + causeOf(e.code));
-      return failure(causeOf(e.code));
     }
     return std::nullopt;
   }

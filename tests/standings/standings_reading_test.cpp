@@ -13,95 +13,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console/console_printer.h"
-#include "report/rank_titles.h"
-#include "report/report_rows.h"
 #include "report/run_cases.h"
-#include "standings/entry_texts.h"
 #include "support/game_generator.h"
+#include "support/standings_report.h"
 #include "support/test_support.h"
 
 namespace ranker::testing {
 namespace {
 
-// An entry as the formats write it.
-struct Row {
-  std::string nameBytes;
-  std::string points;  // pointsText
-  std::string title;
-  std::uint32_t stars = 0;
-};
-
-struct Standings {
-  bool configRead = false;
-  std::vector<Row> rows;
-  std::optional<std::string> failure;
-};
-
-Standings standingsIn(int dirFd) {
-  Standings s;
-  StandingsReading reading;
-  reading.directoryFd = dirFd;
-  StandingsReceiver receiver;
-  receiver.pointsPerRank = [&s](float) { s.configRead = true; };
-  receiver.entry = [&s](const StandingEntry& e) {
-    EXPECT_EQ(e.position, s.rows.size() + 1);
-    s.rows.push_back(
-        Row{std::string(e.nameBytes), std::string(pointsText(e.standing)), titleText(e.standing), e.standing.stars});
-  };
-  s.failure = readStandings(reading, receiver);
-  return s;
-}
-
-bool endsWith(std::string_view s, std::string_view tail) { return s.ends_with(tail); }
-
-// The report ranker prints for these standings on redirected output.
-std::string reportOf(const Standings& s) {
-  if (!s.configRead) return "VXM.CFG Not Found\r\n";
-  const bool winnersOpened = !s.rows.empty() || !s.failure || s.failure->find("record") != std::string::npos ||
-                             *s.failure == "VXM.CFG: points per rank is 0";
-  std::string out;
-  ConsolePrinter printer;
-  PrinterSetup setup;
-  setup.sink = [&out](std::string_view bytes) {
-    out.append(bytes);
-    return 0;
-  };
-  initializePrinter(printer, std::move(setup));
-  if (winnersOpened) {
-    clearScreen(printer);
-    printHeaderBlock(printer);
-  }
-  const std::string_view starTitle = " Star General";
-  for (const Row& row : s.rows) {
-    printItem(printer, row.nameBytes);
-    moveToColumn(printer, kPointsColumn);
-    printItem(printer, "");
-    printItem(printer, (row.points.starts_with('-') ? "" : " ") + row.points + " ");
-    if (endsWith(row.title, starTitle)) {
-      moveToColumn(printer, kStarCountColumn);
-      printItem(printer, "");
-      printItem(printer, " " + row.title.substr(0, row.title.size() - starTitle.size()) + " ");
-      printItem(printer, kStarGeneralText);
-      for (std::uint32_t i = 0; i < row.stars; ++i) printItem(printer, "*");
-      printLine(printer, "");
-    } else {
-      EXPECT_EQ(row.stars, 0u) << row.title;
-      moveToColumn(printer, kTitleColumn);
-      printItem(printer, "");
-      printLine(printer, row.title);
-    }
-  }
-  if (s.failure) {
-    printLine(printer, "");
-    printLine(printer, "NO RANKINGS");
-  }
-  flushOutput(printer);
-  return out;
-}
-
 void expectAgreement(const TempDir& dir, const std::string& what) {
-  const Standings s = standingsIn(dir.fd());
+  const GameStandings s = standingsIn(dir.fd());
   const RunResult ranker = runInProcess(dir);
   const std::string expected = reportOf(s);
   if (expected == ranker.out) return;
@@ -130,7 +51,7 @@ TEST(StandingsReading, EveryEntryIsTheRowRankerPrintsOnGeneratedGames) {
     Generator g(seed);
     writeGame(dir, g, [&g] { return g.chance(90) ? 1 + g.below(60) : 500 + g.below(1000); });
     expectAgreement(dir, "seed " + std::to_string(seed));
-    const Standings s = standingsIn(dir.fd());
+    const GameStandings s = standingsIn(dir.fd());
     entries += s.rows.size();
     failures += s.failure ? 1 : 0;
   }
@@ -161,7 +82,12 @@ TEST(StandingsReading, FailuresNameTheFileAndTheCause) {
        "1,A\r\n", 0, "VXM.CFG: fewer than 25 fields"},
       {"points per rank 0", configWith("0"), "1,A\r\n", 0, "VXM.CFG: points per rank is 0"},
       {"points per rank 'abc'", configWith("abc"), "0,A\r\n", 0, "VXM.CFG: points per rank is 0"},
+      {"a type suffix in the points per rank", configWith("-&H"), "1,A\r\n", 0,
+       "VXM.CFG: points per rank is not a number (type mismatch)"},
       {"no winners file", perRank10, std::nullopt, 0, "WINNERS.VXM: not found"},
+      {"a type suffix in the points", perRank10, "1,A\r\n-&H1,B\r\n", 1,
+       "WINNERS.VXM: record 2: the points are not a number (type mismatch)"},
+      {"points beyond the single range", perRank10, "1E39,A\r\n", 0, "WINNERS.VXM: record 1: the points are too large"},
       {"empty winners file", perRank10, "", 0, "WINNERS.VXM: holds no records"},
       {"a name missing", perRank10, "1,A\r\n2,B\r\n3", 2, "WINNERS.VXM: record 3 is cut short"},
       {"an empty line at the end", perRank10, "1,A\r\n\r\n", 1, "WINNERS.VXM: record 2 is cut short"},
@@ -174,7 +100,7 @@ TEST(StandingsReading, FailuresNameTheFileAndTheCause) {
     TempDir dir;
     if (c.config) dir.write("VXM.CFG", *c.config);
     if (c.winners) dir.write("WINNERS.VXM", *c.winners);
-    const Standings s = standingsIn(dir.fd());
+    const GameStandings s = standingsIn(dir.fd());
     EXPECT_EQ(s.rows.size(), c.entries) << c.name;
     EXPECT_EQ(s.failure.value_or("(none)"), c.message) << c.name;
   }
