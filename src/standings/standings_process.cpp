@@ -1,6 +1,8 @@
 #include "standings/standings_process.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -120,6 +122,13 @@ int runStandings(const StandingsSetup& setup) {
 }
 
 int runStandingsOnConsole(std::span<const char* const> arguments) {
+  // A closed standard output would be the number of the next file opened,
+  // and the output would go there: it is a failed write from the start.
+  if (::fcntl(STDOUT_FILENO, F_GETFD) < 0 && errno == EBADF) {
+    const std::string message = std::string(kProgramName) + ": " + outputFailure("standard output", EBADF) + "\n";
+    fileDescriptorSink(STDERR_FILENO)(message);
+    return 1;
+  }
   StandingsSetup setup;
   setup.arguments = arguments;
   setup.out = fileDescriptorSink(STDOUT_FILENO);
