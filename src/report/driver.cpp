@@ -126,8 +126,8 @@ void runRanker(Program& p) {
 
   beginStatement(p, kCloseWinners);
   closeAll(p.reader);
+  // The program's end follows the return (runWithErrorRoutes), under this statement.
   beginStatement(p, kEnd);
-  endProgram(p.rt);
 }
 
 }  // namespace ranker

@@ -26,8 +26,9 @@ struct Program {
   std::optional<FileIdentity> outputFile;
 };
 
-// Runs the main sequence; it ends the program itself (endProgram throws
-// ProgramExit). Run it inside runWithErrorRoutes.
+// Runs the main sequence inside runWithErrorRoutes: a failure ends the
+// program in its route's handler (endProgram throws ProgramExit), the
+// normal end returns and runWithErrorRoutes ends the program.
 void runRanker(Program& program);
 
 }  // namespace ranker

@@ -31,8 +31,8 @@ void showEndOfRunPrompt(RunContext& rt) {
   noteExternalLineEnd(rt.printer);
 }
 
-// endProgram from its second step on.
-[[noreturn]] void finishEnding(RunContext& rt) {
+// The end of the program from its second step on; the caller then leaves the run.
+void finishEnding(RunContext& rt) {
   rt.errors.handlingError = true;
   // A step may itself raise; it then ends the program again from the top,
   // so each step is taken off the list before it runs.
@@ -46,7 +46,16 @@ void showEndOfRunPrompt(RunContext& rt) {
   }
   finishPrinter(rt.printer);
   if (rt.console.releasePlatform) std::exchange(rt.console.releasePlatform, nullptr)();
-  throw ProgramExit{0};
+}
+
+// The end of the program, up to leaving the run.
+void endTheProgram(RunContext& rt) {
+  // Printed bytes are handed on before the program begins to end, so that a
+  // device failure on them is routed as it would have been when they were
+  // printed: by the installed route, or, inside a handler, to the report.
+  flushOutput(rt.printer);
+  rt.errors.currentErrorCode = 0;
+  finishEnding(rt);
 }
 
 [[noreturn]] void takeRaise(RunContext& rt, RunError error) {
@@ -65,12 +74,14 @@ void showEndOfRunPrompt(RunContext& rt) {
   }
   // The report is written once. Its writes raise nothing, but should anything
   // else raise while it is written or after it, the program just ends.
-  if (es.reportingUntrapped) finishEnding(rt);
-  es.reportingUntrapped = true;
-  writeExternal(rt.printer, kCrLf);
-  noteExternalLineEnd(rt.printer);
-  writeReportLine(rt, untrappedErrorText(error.code, es.errorLocation));
+  if (!es.reportingUntrapped) {
+    es.reportingUntrapped = true;
+    writeExternal(rt.printer, kCrLf);
+    noteExternalLineEnd(rt.printer);
+    writeReportLine(rt, untrappedErrorText(error.code, es.errorLocation));
+  }
   finishEnding(rt);
+  throw ProgramExit{0};
 }
 
 }  // namespace
@@ -91,12 +102,8 @@ void addTerminationStep(RunContext& rt, std::function<void()> step) {
 }
 
 void endProgram(RunContext& rt) {
-  // Printed bytes are handed on before the program begins to end, so that a
-  // device failure on them is routed as it would have been when they were
-  // printed: by the installed route, or, inside a handler, to the report.
-  flushOutput(rt.printer);
-  rt.errors.currentErrorCode = 0;
-  finishEnding(rt);
+  endTheProgram(rt);
+  throw ProgramExit{0};
 }
 
 std::string untrappedErrorText(std::uint16_t code, StatementLocation where) {
@@ -132,9 +139,11 @@ int runWithErrorRoutes(RunContext& rt, const std::function<void()>& body) {
     }
     return ending;
   };
+  // A body that returns has ended normally: the program ends as endProgram
+  // ends it, without a throw.
   Ending ending = attempt([&] {
     body();
-    endProgram(rt);
+    endTheProgram(rt);
   });
   // Every raise ends the program; one raised while ending is reported and
   // ends it again, with less left to do each time.

@@ -38,8 +38,9 @@ void addTerminationStep(RunContext& rt, std::function<void()> step);
 // exit status 0.
 [[noreturn]] void endProgram(RunContext& rt);
 
-// Runs `body` (which ends the program itself) with run errors handled as
-// raises, and returns the exit status. Nothing escapes it.
+// Runs `body` with run errors handled as raises, and returns the exit
+// status. A body that returns ends the program as endProgram does (the
+// normal end, with nothing thrown). Nothing escapes it.
 int runWithErrorRoutes(RunContext& rt, const std::function<void()>& body);
 
 // The text line of the untrapped-error report, which stands between two CR LF

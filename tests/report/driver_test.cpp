@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "report/run_cases.h"
 #include "support/test_support.h"
@@ -40,6 +41,27 @@ TEST_P(BinaryRun, PrintsTheExpectedBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BinaryRun, ::testing::ValuesIn(runCases()),
                          [](const auto& info) { return info.param.name; });
+
+// A report that succeeds ends by returning: nothing is thrown (a first throw
+// costs the unwinder's set-up, millions of instructions in a static binary).
+TEST(Driver, TheNormalEndReturnsWithoutThrowing) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "150,Alice\r\n");
+  auto program = std::make_unique<Program>();
+  program->reader = FieldReader(dir.fd());
+  registerFieldReader(program->rt, program->reader);
+  std::string out;
+  PrinterSetup setup;
+  setup.sink = [&out](std::string_view bytes) {
+    out.append(bytes);
+    return 0;
+  };
+  initializePrinter(program->rt.printer, std::move(setup));
+  EXPECT_NO_THROW(runRanker(*program));
+  flushOutput(program->rt.printer);
+  EXPECT_NE(out.find("Alice             150    Colonel\r\n"), std::string::npos);
+}
 
 TEST(Driver, StarCountBeyondTwoToTheTwentyFourEndsAfter16777216Stars) {
   TempDir dir;

@@ -199,11 +199,24 @@ TEST(ErrorRoutes, NormalEndWritesNothingAndRunsTerminationSteps) {
   EXPECT_EQ(h.events, (std::vector<std::string>{"close", "release"}));
 }
 
+// The normal end: the body returns, and the program ends as endProgram ends it.
+TEST(ErrorRoutes, ABodyThatReturnsEndsTheProgramAsEndProgramDoes) {
+  Harness h;
+  installPrintingRoute(h);
+  EXPECT_EQ(h.run([&] { printLine(h.rt->printer, "last"); }), 0);
+  EXPECT_EQ(h.out, "last\r\n");
+  EXPECT_EQ(h.events, (std::vector<std::string>{"close", "release"}));
+}
+
 TEST(ErrorRoutes, AFailingTerminationStepIsReportedOnceAndTheRunStillEnds) {
   Harness h;
   addTerminationStep(*h.rt, [] { raiseRunError(75); });
   EXPECT_EQ(h.run([&] { endProgram(*h.rt); }), 0);
   EXPECT_EQ(h.out, "\r\nPath/File access error in line No line number in module RANKER   at address 0000:0000\r\n");
+  Harness returning;
+  addTerminationStep(*returning.rt, [] { raiseRunError(75); });
+  EXPECT_EQ(returning.run([] {}), 0);
+  EXPECT_EQ(returning.out, h.out);
 }
 
 TEST(ErrorRoutes, OutOfMemoryIsARunError) {
