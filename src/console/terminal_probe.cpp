@@ -306,11 +306,11 @@ bool terminalIsDumb() {
   return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 
-TerminalFacts probeTerminal() {
+TerminalFacts probeTerminal(bool stdoutIsTerminal) {
   TerminalFacts facts;
-  facts.stdoutIsTerminal = isatty(STDOUT_FILENO) == 1;
-  facts.stdinIsTerminal = isatty(STDIN_FILENO) == 1;
+  facts.stdoutIsTerminal = stdoutIsTerminal;
   if (!facts.stdoutIsTerminal) return facts;
+  facts.stdinIsTerminal = isatty(STDIN_FILENO) == 1;
   facts.utf8 = localeIsUtf8();
   if (terminalIsDumb()) {
     facts.dumb = true;

@@ -24,8 +24,10 @@ bool terminalIsDumb();
 // (a dumb terminal is not asked: 80 columns).
 // A terminal that does not answer within a short deadline counts as column 1
 // of row R-1, the window's bottom row: output then scrolls in below whatever
-// the screen shows and never overwrites it.
-TerminalFacts probeTerminal();
+// the screen shows and never overwrites it. `stdoutIsTerminal` is what
+// isatty says of standard output; standard input is looked at only when it
+// is true (the console's facts need both).
+TerminalFacts probeTerminal(bool stdoutIsTerminal);
 
 // While the report is drawn the terminal has a scroll region, and during the
 // cursor query or the key wait its settings are changed. If a signal ends the

@@ -208,7 +208,8 @@ void openForInput(FieldReader& reader, std::string_view name, int channel) {
   } catch (const std::bad_alloc&) {
     raiseRunError(kOutOfMemory);
   }
-  opened->attach(openDataFile(reader.directoryFd_, name));
+  const OpenedFile file = openDataFile(reader.directoryFd_, name);
+  opened->attach(file.fd, file.identity);
   slot = std::move(opened);
 }
 
@@ -238,7 +239,7 @@ void endRead(FieldReader& reader) { reader.currentChannel_ = 0; }
 
 std::optional<FileIdentity> channelFileIdentity(const FieldReader& reader, int channel) {
   if (channel < 1 || channel > 255 || !reader.channels_[static_cast<size_t>(channel)]) return std::nullopt;
-  return regularFileIdentity(reader.channels_[static_cast<size_t>(channel)]->fileHandle());
+  return reader.channels_[static_cast<size_t>(channel)]->fileIdentity();
 }
 
 bool atEndOfFile(FieldReader& reader, int channel) {

@@ -51,7 +51,7 @@ int openExisting(int directoryFd, const std::string& path) {
 
 }  // namespace
 
-int openDataFile(int directoryFd, std::string_view name) {
+OpenedFile openDataFile(int directoryFd, std::string_view name) {
   std::string path(name);
   std::transform(path.begin(), path.end(), path.begin(), upperAscii);
   int fd = openExisting(directoryFd, path);
@@ -71,9 +71,14 @@ int openDataFile(int directoryFd, std::string_view name) {
     ::close(fd);
     raiseRunError(kPathFileAccessError);
   }
+  if (S_ISREG(st.st_mode)) {
+    // Reads of a regular file never wait, O_NONBLOCK or not.
+    return OpenedFile{fd, FileIdentity{st.st_dev, st.st_ino}};
+  }
+  // The open did not wait for a FIFO's writer; the reads wait for its data.
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
+  return OpenedFile{fd, std::nullopt};
 }
 
 bool isDeviceName(std::string_view name) {

@@ -2,7 +2,10 @@
 // found ignoring letter case, device names and wildcards refused.
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "input/file_identity.h"
 
 namespace ranker {
 
@@ -17,6 +20,10 @@ bool isValidFileName(std::string_view name);
 // exists, a file of the same directory whose name matches ignoring letter
 // case is taken (the first in byte order). A FIFO without a writer does not
 // hang the open. Raises the errors of openFailureCode, and 75 for a directory.
-int openDataFile(int directoryFd, std::string_view name);
+struct OpenedFile {
+  int fd = -1;
+  std::optional<FileIdentity> identity;  // a regular file's
+};
+OpenedFile openDataFile(int directoryFd, std::string_view name);
 
 }  // namespace ranker

@@ -9,7 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+
+#include "input/file_identity.h"
 
 namespace ranker {
 
@@ -34,8 +37,13 @@ class InputChannel {
   InputChannel& operator=(const InputChannel&) = delete;
 
   int fileHandle() const { return fileHandle_; }
+  // The identity of the regular file the channel was opened on, if it is one.
+  const std::optional<FileIdentity>& fileIdentity() const { return fileIdentity_; }
   // REQUIRES: no file yet (the channel's memory is had before its file is opened).
-  void attach(int fileHandle) { fileHandle_ = fileHandle; }
+  void attach(int fileHandle, std::optional<FileIdentity> identity = std::nullopt) {
+    fileHandle_ = fileHandle;
+    fileIdentity_ = identity;
+  }
   // Closes the file and returns 0, or the errno of a failed close; the
   // handle is given up either way.
   int close();
@@ -78,6 +86,7 @@ class InputChannel {
   int endAtMark();
 
   int fileHandle_ = -1;  // -1 once closed
+  std::optional<FileIdentity> fileIdentity_;
   std::array<std::uint8_t, 2 * kReadBlockSize + kBufferReadAhead> buffer_{};
   std::uint16_t count_ = 0;     // valid bytes in the buffer
   std::uint16_t position_ = 0;  // index of the next byte to hand out

@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <unistd.h>
@@ -95,6 +96,8 @@ int runRankerProcess(ProcessSetup setup) {
     setup.fastPathCountsAtEnd(
         FastPathCounts{p.reader.fastPathCounts(), p.rt.printer.plainRowsWritten(), p.rt.printer.screen().runsShown});
   }
+  // The process's memory goes back to the system with the process.
+  if (setup.exitAtEnd) std::exit(status);
   return status;
 }
 
@@ -103,19 +106,23 @@ int runOnConsole(std::span<const char* const> arguments) {
   setup.request = requestOf(arguments);
   setup.sink = fileDescriptorSink(STDOUT_FILENO);
   setup.outputFile = regularFileIdentity(STDOUT_FILENO);
-  setup.probeConsole = probeTerminal;
+  // Asked once; all else about the console follows from it.
+  const bool stdoutIsTerminal = isatty(STDOUT_FILENO) == 1;
+  setup.exitAtEnd = true;
+  setup.probeConsole = [stdoutIsTerminal] { return probeTerminal(stdoutIsTerminal); };
   setup.waitForKey = waitForKeyOnTerminal;
   // A vanished pipe reader or an exceeded file size must show up as a failed
   // write, never as a signal that kills the process.
-  setup.takeOverPlatform = [] {
+  setup.takeOverPlatform = [stdoutIsTerminal] {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    if (isatty(STDOUT_FILENO) == 1) installTerminalRestore(!terminalIsDumb());
+    if (stdoutIsTerminal) installTerminalRestore(!terminalIsDumb());
   };
-  setup.releasePlatform = [] {
+  // The terminal is given back. The two signals stay ignored until the
+  // process ends, which follows at once.
+  setup.releasePlatform = [stdoutIsTerminal] {
+    if (!stdoutIsTerminal) return;
     settleCursorQuery();
-    std::signal(SIGPIPE, SIG_DFL);
-    std::signal(SIGXFSZ, SIG_DFL);
     removeTerminalRestore();
   };
   return runRankerProcess(std::move(setup));

@@ -44,7 +44,8 @@ struct ProcessSetup {
   std::function<TerminalFacts()> probeConsole;
   std::function<void()> takeOverPlatform;
   std::function<void()> releasePlatform;
-  std::function<void()> waitForKey;                                // the end-of-run prompt's key
+  std::function<void()> waitForKey;  // the end-of-run prompt's key
+  bool exitAtEnd = false;            // the real process: exit() once the run has ended, nothing freed
   std::function<void(const ScreenModel&)> screenAtEnd;             // for tests: the display as the run left it
   FastPaths fastPaths;                                             // for tests: off, the general paths alone
   std::function<void(const FastPathCounts&)> fastPathCountsAtEnd;  // for tests
