@@ -6,6 +6,7 @@
 #include "console/plain_row.h"
 #include "input/plain_record.h"
 #include "numtext/format_single.h"
+#include "numtext/rank_arithmetic.h"
 #include "report/rank_titles.h"
 #include "report/report_rows.h"
 
@@ -29,6 +30,27 @@ bool wholePointsPerRank(float pointsPerRank, std::int32_t& whole) {
 std::int32_t floorDivide(std::int32_t points, std::int32_t perRank) {
   const std::int32_t quotient = points / perRank;
   return points % perRank != 0 && points < 0 ? quotient - 1 : quotient;
+}
+
+// A points per rank that is no whole number (2.5, -10, 0.5) but that
+// floorQuotient divides a plain record's points by without raising: finite,
+// and far enough from 0 that no quotient of 7 digits overflows.
+bool otherPointsPerRank(float pointsPerRank) {
+  constexpr float kSmallest = 1e-20f;
+  return std::isfinite(pointsPerRank) && std::fabs(pointsPerRank) >= kSmallest;
+}
+
+// The rank of a plain record's points as the rank computation has it, when
+// the rows can show it: a whole number below 2^24 in magnitude.
+bool rankOf(const PlainRecord& r, float pointsPerRank, std::int32_t wholePerRank, std::int32_t& rank) {
+  if (wholePerRank != 0) {
+    rank = floorDivide(r.points, wholePerRank);
+    return true;
+  }
+  const float quotient = floorQuotient(static_cast<float>(r.points), pointsPerRank);
+  if (!(quotient > -16777216.0f && quotient < 16777216.0f)) return false;
+  rank = static_cast<std::int32_t>(quotient);
+  return true;
 }
 
 // printNumberItem's text for the points: without leading zeros the file's
@@ -65,8 +87,8 @@ bool writeRow(PlainRowWriter& rows, const PlainRecord& r, std::int32_t rank, con
 
 std::uint32_t takePlainRecords(Program& p, std::uint32_t record) {
   ProgramVariables& v = p.vars;
-  std::int32_t perRank = 0;
-  if (!wholePointsPerRank(v.pointsPerRank, perRank)) return record;
+  std::int32_t perRank = 0;  // 0: not a whole number
+  if (!wholePointsPerRank(v.pointsPerRank, perRank) && !otherPointsPerRank(v.pointsPerRank)) return record;
   // The variables as the record steps leave them; the name of the last
   // record taken is kept only before its view goes.
   std::string_view lastName;
@@ -83,10 +105,11 @@ std::uint32_t takePlainRecords(Program& p, std::uint32_t record) {
       if (records.readAhead()) continue;
       return record;
     }
-    const std::int32_t rank = floorDivide(r.points, perRank);
+    std::int32_t rank = 0;
+    const bool ranked = rankOf(r, v.pointsPerRank, perRank, rank);
     const bool titled = rank < kFirstStarRank;
     const PaddedText& title = titleForRank(titled ? rank : 0);
-    if (!writeRow(rows, r, rank, title)) {
+    if (!ranked || !writeRow(rows, r, rank, title)) {
       keepLastName();
       return record;
     }

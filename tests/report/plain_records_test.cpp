@@ -129,6 +129,20 @@ TEST(PlainRecords, EachFastPathTakesWhatItShould) {
   EXPECT_EQ(rowsOff.counts.reader.plainRecords, 0u);
   EXPECT_EQ(rowsOff.counts.plainRows, 0u);
 
+  // A points per rank that is no whole number: the rank computation's own
+  // division, on the same path (points that keep the star rows short).
+  std::string small;
+  for (int i = 0; i < 2000; ++i) small += std::to_string(i % 60 - 10) + ",Player " + std::to_string(i) + "\r\n";
+  dir.write("WINNERS.VXM", small);
+  for (const char* perRank : {"2.5", "-10", ".5"}) {
+    dir.write("VXM.CFG", configWith(perRank));
+    const Pieces fractional = run(dir, kAllOn);
+    EXPECT_EQ(fractional.counts.reader.plainRecords, 1999u) << perRank;
+    EXPECT_EQ(fractional.counts.plainRows, 1999u) << perRank;
+    EXPECT_EQ(fractional.writes, run(dir, kAllOff).writes) << perRank;
+  }
+  dir.write("VXM.CFG", configWith("100"));
+
   dir.write("WINNERS.VXM", quoted);
   const Pieces quotedRun = run(dir, kAllOn);
   EXPECT_EQ(quotedRun.counts.reader.plainRecords, 0u);
