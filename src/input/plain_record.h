@@ -1,5 +1,6 @@
 // The usual record of a winners file taken in one step: a whole number of
-// up to seven digits, a comma, a name of printable bytes, CR LF.
+// up to seven digits, a comma, a name of printable bytes (or such a name
+// between quotation marks, commas allowed), CR LF.
 //
 // Most records of a winners file look like this, and for those the two read
 // statements of a record (a numeric field, a string field) and the end test

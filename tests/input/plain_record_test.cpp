@@ -100,11 +100,18 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"SevenDigits", "9999999,Max\r\nx", true}, PlainCase{"EightDigits", "12345678,Big\r\nx", false},
         PlainCase{"CrOnly", "150,Alice\r230,Bob\r", true}, PlainCase{"TrailingSpacesTrimmed", "7,Bo   \r\nx", true},
         PlainCase{"EmptyName", "7,\r\nx", true}, PlainCase{"InnerQuotationMark", "7,Bo \"B\" Smith\r\nx", true},
-        PlainCase{"HighBytes", "7,\xe9\xff\x7f\r\nx", true}, PlainCase{"QuotedName", "7,\"Bo\"\r\nx", false},
-        PlainCase{"LeadingSpace", "7, Bo\r\nx", false}, PlainCase{"TabInName", "7,B\to\r\nx", false},
-        PlainCase{"CommaInName", "7,Smith, John\r\nx", false}, PlainCase{"LfOnly", "7,Bo\nx\n", false},
-        PlainCase{"SpaceBeforeComma", "7 ,Bo\r\nx", false}, PlainCase{"Fraction", "7.5,Bo\r\nx", false},
-        PlainCase{"PlusSign", "+7,Bo\r\nx", false}, PlainCase{"NoDigits", ",Bo\r\nx", false},
+        PlainCase{"HighBytes", "7,\xe9\xff\x7f\r\nx", true}, PlainCase{"QuotedName", "7,\"Bo\"\r\nx", true},
+        PlainCase{"QuotedNameWithCommaAndSpaces", "7,\" Kell, the Unbroken \"\r\nx", true},
+        PlainCase{"QuotedNameThenSpaces", "7,\"Bo\"   \r\nx", true}, PlainCase{"QuotedEmptyName", "7,\"\"\r\nx", true},
+        PlainCase{"QuotedNameThenText", "7,\"Bo\"x\r\nx", false},
+        PlainCase{"QuotedNameThenComma", "7,\"Bo\",x\r\nx", false},
+        PlainCase{"QuotedNameWithCrLf", "7,\"B\r\no\"\r\nx", false},
+        PlainCase{"QuotedNameUnclosed", "7,\"Bo\r\nx", false},
+        PlainCase{"SpaceThenQuotedName", "7, \"Bo\"\r\nx", false}, PlainCase{"LeadingSpace", "7, Bo\r\nx", false},
+        PlainCase{"TabInName", "7,B\to\r\nx", false}, PlainCase{"CommaInName", "7,Smith, John\r\nx", false},
+        PlainCase{"LfOnly", "7,Bo\nx\n", false}, PlainCase{"SpaceBeforeComma", "7 ,Bo\r\nx", false},
+        PlainCase{"Fraction", "7.5,Bo\r\nx", false}, PlainCase{"PlusSign", "+7,Bo\r\nx", false},
+        PlainCase{"NoDigits", ",Bo\r\nx", false},
         PlainCase{"LastRecord", "7,Bo\r\n", false},  // the end test would need another read
         PlainCase{"EndMarkAfter",
                   "7,Bo\r\n\x1a"
@@ -113,26 +120,32 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"NulInName", std::string("7,B\0o\r\nx", 8), false}),
     [](const ::testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.name); });
 
-// A file of plain records: each is taken in one step, reading ahead where a
-// record crosses a block's end, and the last one (whose end test reads on)
-// by the reads.
+// A file of plain records, every other name quoted: each is taken in one
+// step, reading ahead where a record crosses a block's end, and the last one
+// (whose end test reads on) by the reads.
 TEST(PlainRecordReader, TakesAFileOfPlainRecordsAcrossBlocks) {
   TempDir dir;
   std::string bytes;
   int count = 0;
+  const auto nameField = [](int n, std::string_view name) {
+    return n % 2 == 0 ? std::string(name) : "\"" + std::string(name) + "\"";
+  };
   for (; bytes.size() < 5 * kReadBlockSize; ++count) {
-    bytes += std::to_string(count * 37 - 500) + ",Player Number " + std::to_string(count) + "\r\n";
+    const std::string name =
+        count % 2 == 0 ? "Player Number " + std::to_string(count) : "Player, Number " + std::to_string(count) + " ";
+    bytes += std::to_string(count * 37 - 500) + "," + nameField(count, name) + "\r\n";
   }
   dir.write("WINNERS.VXM", bytes);
   FieldReader reader(dir.fd());
   openForInput(reader, "WINNERS.VXM", 1);
   std::string taken;
+  int n = 0;
   {
     PlainRecordReader records(reader, 1);
     PlainRecord r;
     for (;;) {
       if (records.peek(r)) {
-        taken += std::to_string(r.points) + "," + std::string(r.name) + "\r\n";
+        taken += std::to_string(r.points) + "," + nameField(n++, r.name) + "\r\n";
         records.take(r);
       } else if (!records.readAhead()) {
         break;
@@ -142,7 +155,7 @@ TEST(PlainRecordReader, TakesAFileOfPlainRecordsAcrossBlocks) {
   EXPECT_EQ(reader.fastPathCounts().plainRecords, static_cast<std::uint64_t>(count - 1));
   const Record last = readRecord(reader);
   EXPECT_TRUE(last.atEnd);
-  taken += std::to_string(static_cast<int>(last.points)) + "," + last.name + "\r\n";
+  taken += std::to_string(static_cast<int>(last.points)) + "," + nameField(n, last.name) + "\r\n";
   EXPECT_EQ(taken, bytes);
   closeAll(reader);
 }

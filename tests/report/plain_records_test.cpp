@@ -106,7 +106,7 @@ TEST(PlainRecords, DisplayRunsDrawWhatByteByByteDraws) {
 
 // Each fast path takes what it should: a file of plain records goes through
 // the plain records and their rows (all but the last record, whose end test
-// reads on), a file of quoted names through the record steps; with a path
+// reads on), a file of names with a space before their quotation marks through the record steps; with a path
 // switched off, nothing goes through it.
 TEST(PlainRecords, EachFastPathTakesWhatItShould) {
   TempDir dir;
@@ -143,11 +143,18 @@ TEST(PlainRecords, EachFastPathTakesWhatItShould) {
   }
   dir.write("VXM.CFG", configWith("100"));
 
+  // Quoted names are plain too; a space before the quotation mark is not.
   dir.write("WINNERS.VXM", quoted);
   const Pieces quotedRun = run(dir, kAllOn);
-  EXPECT_EQ(quotedRun.counts.reader.plainRecords, 0u);
-  EXPECT_EQ(quotedRun.counts.plainRows, 0u);
-  EXPECT_GT(quotedRun.counts.reader.fieldsInBlock, 1900u);  // the points
+  EXPECT_EQ(quotedRun.counts.reader.plainRecords, 1999u);
+  EXPECT_EQ(quotedRun.counts.plainRows, 1999u);
+  EXPECT_EQ(quotedRun.writes, run(dir, kAllOff).writes);
+  std::string spaced = quoted;
+  for (std::size_t at = 0; (at = spaced.find(",\"", at)) != std::string::npos; at += 3) spaced.insert(at + 1, " ");
+  dir.write("WINNERS.VXM", spaced);
+  const Pieces spacedRun = run(dir, kAllOn);
+  EXPECT_EQ(spacedRun.counts.reader.plainRecords, 0u);
+  EXPECT_GT(spacedRun.counts.reader.fieldsInBlock, 1900u);  // the points
 }
 
 TEST(PlainRecords, FailedWritesLoseTheSameBytes) {
