@@ -149,7 +149,8 @@ class PlainRow {
 // Starts and ends the rows of one printer.
 class PlainRowWriter {
  public:
-  // REQUIRES: nothing else writes to `printer` while the writer lives.
+  // REQUIRES: nothing else writes to `printer` while a row is begun, and
+  // whatever writes between rows ends its lines.
   explicit PlainRowWriter(ConsolePrinter& printer)
       : printer_(printer),
         usable_(printer.plainRows_ && printer.outputRedirected_ && !printer.glyphLines_ &&

@@ -1,5 +1,7 @@
 #include "console/terminal_renderer.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -142,14 +144,35 @@ void renderBlanksKept(TerminalRenderer& r, int row, int column, size_t n) {
   r.keptTo = last;
 }
 
+namespace {
+
+// How many of the `n` bytes from the first on are printable ASCII (0x20 to
+// 0x7E); eight at a time while they all are.
+size_t printableAsciiPrefix(const std::uint8_t* bytes, size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes + i, sizeof w);
+    // A high bit in a byte of w, of w + 1 (0x7F) or of w - 0x20 (below
+    // 0x20): were all eight bytes printable, none would be set, and no
+    // carry or borrow would cross a byte.
+    if (((w | (w + kOnes) | (w - kOnes * 0x20)) & kHigh) != 0) break;
+  }
+  while (i < n && bytes[i] >= 0x20 && bytes[i] <= 0x7E) ++i;
+  return i;
+}
+
+}  // namespace
+
 void renderGlyphs(TerminalRenderer& r, int row, int column, const std::uint8_t* bytes, size_t n) {
   if (n == 0) return;
   ensureStarted(r);
   placeCursor(r, row, column);
   r.keptRow = 0;
   // Printable ASCII is its own glyph in either form.
-  size_t ascii = 0;
-  while (ascii < n && bytes[ascii] >= 0x20 && bytes[ascii] <= 0x7E) ++ascii;
+  const size_t ascii = printableAsciiPrefix(bytes, n);
   r.out->append(std::string_view(reinterpret_cast<const char*>(bytes), ascii));
   for (size_t i = ascii; i < n; ++i) appendGlyph(*r.out, bytes[i], r.utf8);
   const int last = column + static_cast<int>(n) - 1;

@@ -106,17 +106,27 @@ std::uint32_t takePlainRecords(Program& p, std::uint32_t record) {
       return record;
     }
     std::int32_t rank = 0;
-    const bool ranked = rankOf(r, v.pointsPerRank, perRank, rank);
-    const bool titled = rank < kFirstStarRank;
-    const PaddedText& title = titleForRank(titled ? rank : 0);
-    if (!ranked || !writeRow(rows, r, rank, title)) {
+    if (!rankOf(r, v.pointsPerRank, perRank, rank)) {
       keepLastName();
       return record;
     }
+    const bool titled = rank < kFirstStarRank;
+    const PaddedText& title = titleForRank(titled ? rank : 0);
+    const bool written = writeRow(rows, r, rank, title);
     records.take(r);
     ++record;
     v.points = static_cast<float>(r.points);
     v.rankValue = static_cast<float>(rank);
+    if (!written) {
+      // The printer's general path draws this row (on the display, on a
+      // dumb terminal, near the flush threshold): the record steps' own
+      // printing, after the reads that take has done at once.
+      v.playerName.assign(r.name);
+      lastName = {};
+      selectTitle(v, p.rt.printer);
+      if (v.rankValue < kFirstStarRank) printTitleRow(v, p.rt.printer);
+      continue;
+    }
     if (titled) {
       v.rankTitle = title.text();
     } else {

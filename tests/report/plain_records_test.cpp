@@ -106,8 +106,10 @@ TEST(PlainRecords, DisplayRunsDrawWhatByteByByteDraws) {
 
 // Each fast path takes what it should: a file of plain records goes through
 // the plain records and their rows (all but the last record, whose end test
-// reads on), a file of names with a space before their quotation marks through the record steps; with a path
-// switched off, nothing goes through it.
+// reads on); on the display, and with the rows switched off, the plain
+// records still, their rows printed by the printer's general path; a file
+// of names with a space before their quotation marks goes through the
+// record steps; with a path switched off, nothing goes through it.
 TEST(PlainRecords, EachFastPathTakesWhatItShould) {
   TempDir dir;
   dir.write("VXM.CFG", configWith("100"));  // short star rows, that never come near the flush threshold
@@ -126,8 +128,15 @@ TEST(PlainRecords, EachFastPathTakesWhatItShould) {
   EXPECT_EQ(recordsOff.counts.plainRows, 0u);
   EXPECT_GT(recordsOff.counts.reader.fieldsInBlock, 3900u);  // all but the fields a block's end cuts
   const Pieces rowsOff = run(dir, FastPaths{ReaderFastPaths{}, false});
-  EXPECT_EQ(rowsOff.counts.reader.plainRecords, 0u);
+  EXPECT_EQ(rowsOff.counts.reader.plainRecords, 1999u);
   EXPECT_EQ(rowsOff.counts.plainRows, 0u);
+  TerminalFacts display;
+  display.stdoutIsTerminal = true;
+  display.utf8 = true;
+  const Pieces onDisplay = run(dir, kAllOn, 0, 0, display);
+  EXPECT_EQ(onDisplay.counts.reader.plainRecords, 1999u);
+  EXPECT_EQ(onDisplay.counts.plainRows, 0u);
+  EXPECT_EQ(onDisplay.writes, run(dir, kAllOff, 0, 0, display).writes);
 
   // A points per rank that is no whole number: the rank computation's own
   // division, on the same path (points that keep the star rows short).
