@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console/pane_cases.h"
 #include "console/terminal_renderer.h"
 #include "report/run_cases.h"
 #include "support/test_support.h"
@@ -33,12 +34,6 @@ std::string shell(const std::string& command) {
 }
 
 bool haveTmux() { return shell("command -v tmux").find("tmux") != std::string::npos; }
-
-struct PaneResult {
-  std::vector<std::string> rows;  // as shown, trailing blanks removed
-  int cursorRow = 0;              // from 1
-  int cursorColumn = 0;
-};
 
 // Runs `script` (sh) in a fresh tmux server with a width x rows pane; waits
 // until it has touched `doneFile`, then captures the pane.
@@ -82,53 +77,6 @@ class Tmux {
   std::string socket_;
 };
 
-std::string glyphRow(const ScreenModel& s, int row) {
-  ByteBuffer glyphs;
-  for (int c = 1; c <= s.width; ++c) appendGlyph(glyphs, cellAt(s, row, c), true);
-  const std::string_view out = glyphs.view();
-  return std::string(out.substr(0, out.find_last_not_of(' ') + 1));
-}
-
-struct PaneCase {
-  std::string name;
-  std::string config;
-  bool hasWinners = true;
-  std::string winners;
-  int width = 80;
-  int rows = 25;
-  std::string before;  // printed in the pane before ranker starts
-};
-
-inline void PrintTo(const PaneCase& c, std::ostream* os) { *os << c.name; }
-
-PaneCase paneCase(std::string name, std::string config, bool hasWinners, std::string winners, int width = 80,
-                  int rows = 25, std::string before = "") {
-  return PaneCase{std::move(name), std::move(config), hasWinners, std::move(winners), width, rows, std::move(before)};
-}
-
-// The screen model of the same run, started where the pane's cursor will be.
-PaneResult modelOf(const PaneCase& c, const TempDir& dir, int startRow) {
-  TerminalFacts facts;
-  facts.stdoutIsTerminal = true;
-  facts.width = c.width;
-  facts.rows = c.rows;
-  facts.startRow = startRow;
-  facts.startColumn = 1;
-  facts.utf8 = true;
-  ProcessSetup setup;
-  setup.directoryFd = dir.fd();
-  setup.console = facts;
-  setup.sink = [](std::string_view) { return 0; };
-  PaneResult result;
-  setup.screenAtEnd = [&](const ScreenModel& s) {
-    for (int r = 1; r <= s.rows; ++r) result.rows.push_back(glyphRow(s, r));
-    result.cursorRow = s.row;
-    result.cursorColumn = std::min(s.column, s.width);
-  };
-  runRankerProcess(std::move(setup));
-  return result;
-}
-
 PaneResult runInPane(const PaneCase& c, const TempDir& dir) {
   const std::string script = dir.file("run.sh");
   const std::string done = dir.file("done");
@@ -157,31 +105,8 @@ TEST_P(Pane, ShowsWhatTheScreenModelHolds) {
   EXPECT_EQ(shown.cursorColumn, model.cursorColumn);
 }
 
-std::string manyWinners(int n) {
-  std::string w;
-  for (int i = 1; i <= n; ++i) w += std::to_string(i * 37) + ",Player " + std::to_string(i) + "\r\n";
-  return w;
-}
-
-std::string exampleFile(const char* name) { return readFile(std::string(RANKER_SOURCE_DIR "/examples/game/") + name); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Pane,
-    ::testing::Values(
-        paneCase("ExampleReport", exampleFile("VXM.CFG"), true, exampleFile("WINNERS.VXM")),
-        paneCase("ExampleReportOn60x15", exampleFile("VXM.CFG"), true, exampleFile("WINNERS.VXM"), 60, 15),
-        paneCase("LongerThanTheScreen", configWith("10"), true, manyWinners(40)),
-        paneCase("LongNames", configWith("10"), true,
-                 "150,ABCDEFGHIJKLMNOPQR\r\n150," + std::string(80, 'N') + "\r\n9," + std::string(100, 'M') + "\r\n"),
-        paneCase("StarRowOverSeveralLines", configWith("1"), true, "400,Z\r\n"),
-        paneCase("ControlBytesAndHighBytesShowAsGlyphs", configWith("10"), true,
-                 "150,\x1b[2J\x1b[31mRed\x1b]0;title\x07\r\n160,\x9b"
-                 "31m\xc7\xe9\xb0\xdb\x01\x7f\r\n"
-                 "170,\x1b"
-                 "c\x0e\x0f\x1b(0lqk\r\n"),
-        paneCase("WinnersMissing", configWith("10"), false, ""),
-        paneCase("TabsInNamesOnAFiveColumnDisplay", configWith("10"), true, "150,A\tB\t\tC\r\n9,\tD\r\n", 5, 12)),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Pane, ::testing::ValuesIn(paneCases()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(PaneByHand, FailureMessageBelowEarlierContentWithoutClearing) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";

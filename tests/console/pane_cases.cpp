@@ -1,0 +1,73 @@
+#include "console/pane_cases.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "console/terminal_renderer.h"
+#include "report/process.h"
+#include "report/run_cases.h"
+
+namespace ranker::testing {
+
+PaneCase paneCase(std::string name, std::string config, bool hasWinners, std::string winners, int width, int rows,
+                  std::string before) {
+  return PaneCase{std::move(name), std::move(config), hasWinners, std::move(winners), width, rows, std::move(before)};
+}
+
+std::string glyphRow(const ScreenModel& s, int row) {
+  ByteBuffer glyphs;
+  for (int c = 1; c <= s.width; ++c) appendGlyph(glyphs, cellAt(s, row, c), true);
+  const std::string_view out = glyphs.view();
+  return std::string(out.substr(0, out.find_last_not_of(' ') + 1));
+}
+
+// The screen model of the same run, started where the pane's cursor will be.
+PaneResult modelOf(const PaneCase& c, const TempDir& dir, int startRow) {
+  TerminalFacts facts;
+  facts.stdoutIsTerminal = true;
+  facts.width = c.width;
+  facts.rows = c.rows;
+  facts.startRow = startRow;
+  facts.startColumn = 1;
+  facts.utf8 = true;
+  ProcessSetup setup;
+  setup.directoryFd = dir.fd();
+  setup.console = facts;
+  setup.sink = [](std::string_view) { return 0; };
+  PaneResult result;
+  setup.screenAtEnd = [&](const ScreenModel& s) {
+    for (int r = 1; r <= s.rows; ++r) result.rows.push_back(glyphRow(s, r));
+    result.cursorRow = s.row;
+    result.cursorColumn = std::min(s.column, s.width);
+  };
+  runRankerProcess(std::move(setup));
+  return result;
+}
+
+std::string manyWinners(int n) {
+  std::string w;
+  for (int i = 1; i <= n; ++i) w += std::to_string(i * 37) + ",Player " + std::to_string(i) + "\r\n";
+  return w;
+}
+
+std::string exampleFile(const char* name) { return readFile(std::string(RANKER_SOURCE_DIR "/examples/game/") + name); }
+
+const std::vector<PaneCase>& paneCases() {
+  static const std::vector<PaneCase> cases = {
+      paneCase("ExampleReport", exampleFile("VXM.CFG"), true, exampleFile("WINNERS.VXM")),
+      paneCase("ExampleReportOn60x15", exampleFile("VXM.CFG"), true, exampleFile("WINNERS.VXM"), 60, 15),
+      paneCase("LongerThanTheScreen", configWith("10"), true, manyWinners(40)),
+      paneCase("LongNames", configWith("10"), true,
+               "150,ABCDEFGHIJKLMNOPQR\r\n150," + std::string(80, 'N') + "\r\n9," + std::string(100, 'M') + "\r\n"),
+      paneCase("StarRowOverSeveralLines", configWith("1"), true, "400,Z\r\n"),
+      paneCase("ControlBytesAndHighBytesShowAsGlyphs", configWith("10"), true,
+               "150,\x1b[2J\x1b[31mRed\x1b]0;title\x07\r\n160,\x9b"
+               "31m\xc7\xe9\xb0\xdb\x01\x7f\r\n"
+               "170,\x1b"
+               "c\x0e\x0f\x1b(0lqk\r\n"),
+      paneCase("WinnersMissing", configWith("10"), false, ""),
+      paneCase("TabsInNamesOnAFiveColumnDisplay", configWith("10"), true, "150,A\tB\t\tC\r\n9,\tD\r\n", 5, 12)};
+  return cases;
+}
+
+}  // namespace ranker::testing

@@ -1,0 +1,47 @@
+// The cases that terminal emulators run the real binary on, and the screen
+// model of the same run that what they show is compared with.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/screen_model.h"
+#include "support/test_support.h"
+
+namespace ranker::testing {
+
+struct PaneResult {
+  std::vector<std::string> rows;  // as shown, trailing blanks removed
+  int cursorRow = 0;              // from 1
+  int cursorColumn = 0;
+};
+
+struct PaneCase {
+  std::string name;
+  std::string config;
+  bool hasWinners = true;
+  std::string winners;
+  int width = 80;
+  int rows = 25;
+  std::string before;  // printed before ranker starts
+};
+
+inline void PrintTo(const PaneCase& c, std::ostream* os) { *os << c.name; }
+
+PaneCase paneCase(std::string name, std::string config, bool hasWinners, std::string winners, int width = 80,
+                  int rows = 25, std::string before = "");
+
+// A row of the model as an emulator shows it: glyphs in UTF-8, trailing blanks removed.
+std::string glyphRow(const ScreenModel& s, int row);
+
+// The screen model of the same run, started at (startRow, 1).
+PaneResult modelOf(const PaneCase& c, const TempDir& dir, int startRow);
+
+std::string manyWinners(int n);
+std::string exampleFile(const char* name);
+
+// The example, long reports, long names, star rows, control and high bytes,
+// a missing winners file, tabs on a narrow display.
+const std::vector<PaneCase>& paneCases();
+
+}  // namespace ranker::testing
