@@ -45,4 +45,22 @@ const std::array<char32_t, 256> kCp437Glyphs = {
 };
 // clang-format on
 
+std::size_t glyphUtf8(std::uint8_t byte, char out[3]) {
+  // Every glyph of the code page lies in the Basic Multilingual Plane.
+  const char32_t c = kCp437Glyphs[byte];
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (c >> 12));
+  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (c & 0x3F));
+  return 3;
+}
+
 }  // namespace ranker

@@ -59,19 +59,6 @@ void ensureStarted(TerminalRenderer& r) {
   }
 }
 
-void appendUtf8(ByteBuffer& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 }  // namespace
 
 void startRenderer(TerminalRenderer& r, ByteBuffer* out, int width, int rows, bool utf8) {
@@ -84,7 +71,8 @@ void startRenderer(TerminalRenderer& r, ByteBuffer* out, int width, int rows, bo
 
 void appendGlyph(ByteBuffer& out, std::uint8_t byte, bool utf8) {
   if (utf8) {
-    appendUtf8(out, kCp437Glyphs[byte]);
+    char glyph[3];
+    out.append(std::string_view(glyph, glyphUtf8(byte, glyph)));
   } else if (byte >= 0x20 && byte <= 0x7E) {
     out.push_back(static_cast<char>(byte));
   } else {
