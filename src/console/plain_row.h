@@ -1,15 +1,19 @@
-// Rows of plain items on redirected output, each written in one go straight
-// into the printer's pending bytes.
+// Rows of plain items, each written in one go: on redirected output straight
+// into the printer's pending bytes, on the display as one text for the
+// screen model.
 //
 // Each item is written as printPlainItem writes it (the fit rule first),
 // each move as moveToColumn makes it, the end as endLine: the bytes, the
 // line position left behind and the pieces the sink is handed are theirs. A
 // row that the printer's general path must write is declined before
 // anything is written: when the printer has the writer switched off, on
-// the display or on glyph lines, on lines not wider
-// than kMaxColumn, when a line was begun before the writer, and when the row could
-// bring the pending bytes to the flush threshold (the general path hands
-// them to the sink inside such a row). The padded items copy their texts in
+// glyph lines, on lines not wider than kMaxColumn, when a line was begun
+// before the writer, and when the row could bring the pending bytes to the
+// flush threshold (the general path hands them to the sink inside such a
+// row). On the display, where items are shown in runs (displayRuns), a row
+// is declined at its end, still with nothing written, unless it fits on its
+// line: then the general path shows its items one after another as one text
+// on that line, and its line end. The padded items copy their texts in
 // whole words (kTextReadAhead).
 //
 //   PlainRowWriter rows(printer);
@@ -22,12 +26,14 @@
 //   }
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "console/console_printer.h"
+#include "console/screen_model.h"
 
 namespace ranker {
 
@@ -153,8 +159,9 @@ class PlainRowWriter {
   // whatever writes between rows ends its lines.
   explicit PlainRowWriter(ConsolePrinter& printer)
       : printer_(printer),
-        usable_(printer.plainRows_ && printer.outputRedirected_ && !printer.glyphLines_ &&
-                printer.lineWidth_ > PlainRow::kMaxColumn && printer.redirectedPosition_ == 0) {}
+        redirected_(printer.outputRedirected_),
+        usable_(printer.plainRows_ && printer.lineWidth_ > PlainRow::kMaxColumn &&
+                (redirected_ ? !printer.glyphLines_ && printer.redirectedPosition_ == 0 : printer.displayRuns_)) {}
   ~PlainRowWriter() { printer_.plainRowsWritten_ += rows_; }
   PlainRowWriter(const PlainRowWriter&) = delete;
   PlainRowWriter& operator=(const PlainRowWriter&) = delete;
@@ -170,8 +177,16 @@ class PlainRowWriter {
     // Every text byte at most thrice (a repeated item: a byte and a line end),
     // every piece a line end and its spaces.
     const size_t reserved = 3 * textBytes + PlainRow::kMaxPieces * (PlainRow::kMaxColumn + 2) + 2;
-    if (printer_.pending_.size() + reserved >= kFlushThreshold) return false;
-    row.start_ = printer_.pending_.spare(reserved + PlainRow::kSlack);
+    if (redirected_) {
+      if (printer_.pending_.size() + reserved >= kFlushThreshold) return false;
+      row.start_ = printer_.pending_.spare(reserved + PlainRow::kSlack);
+    } else {
+      // A row that fits on its line, from its start; what the terminal is
+      // sent for it at most: each cell's glyph in UTF-8 and a cursor move.
+      if (textBytes > kMaxDisplayWidth || printer_.screen_.column != 1) return false;
+      if (printer_.pending_.size() + kDisplayRowBytes >= kFlushThreshold) return false;
+      row.start_ = display_.data();
+    }
     row.w_ = row.start_;
     row.reserved_ = reserved;
     row.width_ = printer_.lineWidth_;
@@ -179,20 +194,44 @@ class PlainRowWriter {
     return true;
   }
 
-  // Ends the row's line and the row.
-  void end(PlainRow& row) {
+  // Ends the row's line and the row; false, with nothing written, for a row
+  // on the display that does not fit on its line.
+  bool end(PlainRow& row) {
+    if (!redirected_) return showOnDisplay(row);
     PlainRow::putLineEnd(row.w_);
     const auto written = static_cast<size_t>(row.w_ + 2 - row.start_);
     assert(written <= row.reserved_);
     printer_.pending_.commit(written);
     ++rows_;
+    return true;
   }
 
  private:
+  static constexpr size_t kMaxDisplayWidth = 255;
+  // The row's text, its moves' spaces and line ends (see begin).
+  static constexpr size_t kDisplayRowText =
+      3 * kMaxDisplayWidth + PlainRow::kMaxPieces * (PlainRow::kMaxColumn + 2) + 2 + PlainRow::kSlack;
+  static constexpr size_t kDisplayRowBytes = kMaxDisplayWidth * (3 + 12) + 64;
+
+  bool showOnDisplay(PlainRow& row) {
+    const auto length = static_cast<size_t>(row.w_ - row.start_);
+    assert(length + PlainRow::kSlack <= display_.size());
+    // The texts hold no line end: a CR is a line the row broke.
+    if (length > static_cast<size_t>(printer_.lineWidth_) || std::memchr(row.start_, '\r', length) != nullptr) {
+      return false;
+    }
+    displayText(printer_.screen_, std::string_view(row.start_, length));
+    putByte(printer_, 0x0D);
+    ++rows_;
+    return true;
+  }
+
   ConsolePrinter& printer_;
-  // Switched on, redirected output, no glyph lines, lines wider than
-  // kMaxColumn, at a line's start.
+  const bool redirected_;
+  // Switched on, lines wider than kMaxColumn; on redirected output no glyph
+  // lines and at a line's start, on the display shown in runs.
   const bool usable_;
+  std::array<char, kDisplayRowText> display_;  // a row for the display
   std::uint64_t rows_ = 0;
 };
 

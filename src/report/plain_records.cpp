@@ -79,8 +79,7 @@ bool writeRow(PlainRowWriter& rows, const PlainRecord& r, std::int32_t rank, con
     row.paddedItem(kPaddedStarGeneralText.text());
     row.repeatedItem(kStarText[0], stars);
   }
-  rows.end(row);
-  return true;
+  return rows.end(row);
 }
 
 }  // namespace

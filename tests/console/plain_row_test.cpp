@@ -60,8 +60,7 @@ bool writeByTheWriter(ConsolePrinter& printer, const std::vector<Piece>& row) {
       case Piece::repeated: r.repeatedItem(p.text[0], static_cast<size_t>(p.number)); break;
     }
   }
-  rows.end(r);
-  return true;
+  return rows.end(r);
 }
 
 Piece padded(std::string text) { return {Piece::padded, std::move(text)}; }
@@ -114,9 +113,41 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"EmptyItemsAndFirstColumn", {item(""), move(1), padded(""), move(32)}}),
     [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
+// On the display a row that fits on its line is shown as one text; one that
+// does not is declined at its end with nothing written, and the general path
+// writes it. Either way the terminal gets the general path's bytes and the
+// model its cells, wherever the rows start and however the window scrolls.
+TEST_P(PlainRows, OnTheDisplayAreTheItemsAndMovesOfTheGeneralPath) {
+  for (int width : {80, 33, 255}) {
+    auto general = PrinterFixture::display(width, 6, 5);
+    auto fast = PrinterFixture::display(width, 6, 5);
+    // More rows than the window has, so that it scrolls.
+    for (int i = 0; i < 7; ++i) {
+      writeInGeneral(general->p(), GetParam().pieces);
+      if (!writeByTheWriter(fast->p(), GetParam().pieces)) writeInGeneral(fast->p(), GetParam().pieces);
+    }
+    EXPECT_EQ(fast->bytes(), general->bytes()) << "width " << width;
+    for (int r = 1; r <= 6; ++r) EXPECT_EQ(fast->row(r), general->row(r)) << "width " << width << ", row " << r;
+    EXPECT_EQ(fast->screen().row, general->screen().row);
+    EXPECT_EQ(fast->screen().column, general->screen().column);
+  }
+}
+
+// The rows that fit on an 80-column line are the writer's own there.
+TEST(PlainRowWriter, ShowsARowThatFitsOnTheDisplay) {
+  auto display = PrinterFixture::display();
+  EXPECT_TRUE(writeByTheWriter(display->p(), {padded("Alice"), move(18), item(" 150 "), move(26), padded("Colonel")}));
+  EXPECT_FALSE(writeByTheWriter(display->p(), {padded(std::string(18, 'N')), move(18), item(" 1 ")}));
+  EXPECT_EQ(display->p().plainRowsWritten(), 1u);
+  EXPECT_EQ(display->row(1), "Alice             150    Colonel");
+  PrinterSetup byteByByte;
+  byteByByte.outputRedirected = false;
+  byteByByte.displayRuns = false;
+  EXPECT_FALSE(writeByTheWriter(PrinterFixture::make(std::move(byteByByte))->p(), {padded("Alice")}));
+}
+
 TEST(PlainRowWriter, DeclinesWhatTheGeneralPathMustWrite) {
   const std::vector<Piece> row = {padded("Alice"), move(18), item(" 150 ")};
-  EXPECT_FALSE(writeByTheWriter(PrinterFixture::display()->p(), row));
   EXPECT_FALSE(writeByTheWriter(PrinterFixture::redirected(32)->p(), row));
   PrinterSetup glyphs;
   glyphs.glyphLines = true;

@@ -106,7 +106,7 @@ TEST(PlainRecords, DisplayRunsDrawWhatByteByByteDraws) {
 
 // Each fast path takes what it should: a file of plain records goes through
 // the plain records and their rows (all but the last record, whose end test
-// reads on); on the display, and with the rows switched off, the plain
+// reads on), on the display too; with the rows switched off, the plain
 // records still, their rows printed by the printer's general path; a file
 // of names with a space before their quotation marks goes through the
 // record steps; with a path switched off, nothing goes through it.
@@ -135,8 +135,13 @@ TEST(PlainRecords, EachFastPathTakesWhatItShould) {
   display.utf8 = true;
   const Pieces onDisplay = run(dir, kAllOn, 0, 0, display);
   EXPECT_EQ(onDisplay.counts.reader.plainRecords, 1999u);
-  EXPECT_EQ(onDisplay.counts.plainRows, 0u);
+  // The rows that fit on an 80-column line: the 329 titled rows and the 500
+  // star rows of up to 39 stars (points below 5,500).
+  EXPECT_EQ(onDisplay.counts.plainRows, 829u);
   EXPECT_EQ(onDisplay.writes, run(dir, kAllOff, 0, 0, display).writes);
+  const Pieces displayRowsOff = run(dir, FastPaths{ReaderFastPaths{}, false}, 0, 0, display);
+  EXPECT_EQ(displayRowsOff.counts.reader.plainRecords, 1999u);
+  EXPECT_EQ(displayRowsOff.counts.plainRows, 0u);
 
   // A points per rank that is no whole number: the rank computation's own
   // division, on the same path (points that keep the star rows short).
