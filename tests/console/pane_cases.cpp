@@ -1,6 +1,10 @@
 #include "console/pane_cases.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "console/terminal_renderer.h"
@@ -11,12 +15,13 @@ namespace ranker::testing {
 
 PaneCase paneCase(std::string name, std::string config, bool hasWinners, std::string winners, int width, int rows,
                   std::string before) {
-  return PaneCase{std::move(name), std::move(config), hasWinners, std::move(winners), width, rows, std::move(before)};
+  return PaneCase{
+      std::move(name), std::move(config), hasWinners, std::move(winners), width, rows, std::move(before), true};
 }
 
-std::string glyphRow(const ScreenModel& s, int row) {
+std::string glyphRow(const ScreenModel& s, int row, bool utf8) {
   ByteBuffer glyphs;
-  for (int c = 1; c <= s.width; ++c) appendGlyph(glyphs, cellAt(s, row, c), true);
+  for (int c = 1; c <= s.width; ++c) appendGlyph(glyphs, cellAt(s, row, c), utf8);
   const std::string_view out = glyphs.view();
   return std::string(out.substr(0, out.find_last_not_of(' ') + 1));
 }
@@ -29,14 +34,14 @@ PaneResult modelOf(const PaneCase& c, const TempDir& dir, int startRow) {
   facts.rows = c.rows;
   facts.startRow = startRow;
   facts.startColumn = 1;
-  facts.utf8 = true;
+  facts.utf8 = c.utf8;
   ProcessSetup setup;
   setup.directoryFd = dir.fd();
   setup.console = facts;
   setup.sink = [](std::string_view) { return 0; };
   PaneResult result;
   setup.screenAtEnd = [&](const ScreenModel& s) {
-    for (int r = 1; r <= s.rows; ++r) result.rows.push_back(glyphRow(s, r));
+    for (int r = 1; r <= s.rows; ++r) result.rows.push_back(glyphRow(s, r, c.utf8));
     result.cursorRow = s.row;
     result.cursorColumn = std::min(s.column, s.width);
   };
@@ -51,6 +56,35 @@ std::string manyWinners(int n) {
 }
 
 std::string exampleFile(const char* name) { return readFile(std::string(RANKER_SOURCE_DIR "/examples/game/") + name); }
+
+namespace {
+
+constexpr char kPython[] = "/usr/bin/python3";
+
+}  // namespace
+
+bool havePyte() { return std::system((std::string(kPython) + " -c 'import pyte' 2>/dev/null").c_str()) == 0; }
+
+PaneResult shownByPyte(const TempDir& dir, const std::string& bytes, int width, int rows) {
+  const std::string input = dir.file(".terminal-bytes");
+  std::ofstream(input, std::ios::binary) << bytes;
+  const std::string command = std::string(kPython) + " " + RANKER_SOURCE_DIR + "/tests/console/pyte_screen.py " +
+                              std::to_string(width) + " " + std::to_string(rows) + " < " + input;
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe != nullptr) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  PaneResult result;
+  std::istringstream lines(out);
+  std::string line;
+  for (int r = 0; r < rows && std::getline(lines, line); ++r) result.rows.push_back(line);
+  lines >> result.cursorRow >> result.cursorColumn;
+  return result;
+}
 
 const std::vector<PaneCase>& paneCases() {
   static const std::vector<PaneCase> cases = {

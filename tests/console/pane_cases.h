@@ -24,6 +24,7 @@ struct PaneCase {
   int width = 80;
   int rows = 25;
   std::string before;  // printed before ranker starts
+  bool utf8 = true;    // the locale's character set; otherwise C
 };
 
 inline void PrintTo(const PaneCase& c, std::ostream* os) { *os << c.name; }
@@ -31,14 +32,21 @@ inline void PrintTo(const PaneCase& c, std::ostream* os) { *os << c.name; }
 PaneCase paneCase(std::string name, std::string config, bool hasWinners, std::string winners, int width = 80,
                   int rows = 25, std::string before = "");
 
-// A row of the model as an emulator shows it: glyphs in UTF-8, trailing blanks removed.
-std::string glyphRow(const ScreenModel& s, int row);
+// A row of the model as an emulator shows it: glyphs in UTF-8 (or the ASCII
+// stand-ins), trailing blanks removed.
+std::string glyphRow(const ScreenModel& s, int row, bool utf8 = true);
 
 // The screen model of the same run, started at (startRow, 1).
 PaneResult modelOf(const PaneCase& c, const TempDir& dir, int startRow);
 
 std::string manyWinners(int n);
 std::string exampleFile(const char* name);
+
+// Whether pyte, a terminal emulator in Python (python3-pyte), is here.
+bool havePyte();
+// What pyte shows on a width x rows screen once it has been fed `bytes`
+// (through a file in `dir`).
+PaneResult shownByPyte(const TempDir& dir, const std::string& bytes, int width, int rows);
 
 // The example, long reports, long names, star rows, control and high bytes,
 // a missing winners file, tabs on a narrow display.

@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "console/pane_cases.h"
 #include "report/run_cases.h"
 #include "support/test_support.h"
 
@@ -278,6 +279,18 @@ TEST(TerminalSettings, StopMidReportGivesTheWholeScreenBackAndGoingOnRedraws) {
   const std::string after = seen.substr(stopAt);
   EXPECT_NE(after.find("\x1b[1;24r"), std::string::npos) << "the scroll region was not set again";
   EXPECT_NE(after.find("\x1b[2J"), std::string::npos) << "the screen was not drawn anew";
+  // In a second terminal emulator, the finished screen is the model's.
+  if (!havePyte()) return;
+  TempDir same;
+  const PaneCase c = paneCase("stopped", configWith("10"), true, first + "150,Last One\r\n");
+  same.write("VXM.CFG", c.config);
+  same.write("WINNERS.VXM", c.winners);
+  const PaneResult model = modelOf(c, same, 1);
+  const PaneResult shown = shownByPyte(same, seen, 80, 25);
+  ASSERT_EQ(shown.rows.size(), model.rows.size());
+  for (size_t r = 0; r < model.rows.size(); ++r) EXPECT_EQ(shown.rows[r], model.rows[r]) << "row " << r + 1;
+  EXPECT_EQ(shown.cursorRow, model.cursorRow);
+  EXPECT_EQ(shown.cursorColumn, model.cursorColumn);
 }
 
 }  // namespace
