@@ -65,11 +65,17 @@ constexpr char kPython[] = "/usr/bin/python3";
 
 bool havePyte() { return std::system((std::string(kPython) + " -c 'import pyte' 2>/dev/null").c_str()) == 0; }
 
-PaneResult shownByPyte(const TempDir& dir, const std::string& bytes, int width, int rows) {
+PaneResult shownByPyte(const TempDir& dir, const std::string& bytes, int width, int rows, const PyteResize* resize) {
   const std::string input = dir.file(".terminal-bytes");
   std::ofstream(input, std::ios::binary) << bytes;
-  const std::string command = std::string(kPython) + " " + RANKER_SOURCE_DIR + "/tests/console/pyte_screen.py " +
-                              std::to_string(width) + " " + std::to_string(rows) + " < " + input;
+  const std::string command =
+      std::string(kPython) + " " + RANKER_SOURCE_DIR + "/tests/console/pyte_screen.py " + std::to_string(width) + " " +
+      std::to_string(rows) +
+      (resize != nullptr
+           ? " " + std::to_string(resize->at) + " " + std::to_string(resize->width) + " " + std::to_string(resize->rows)
+           : "") +
+      " < " + input;
+  if (resize != nullptr) rows = resize->rows;
   std::string out;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe != nullptr) {

@@ -45,8 +45,15 @@ std::string exampleFile(const char* name);
 // Whether pyte, a terminal emulator in Python (python3-pyte), is here.
 bool havePyte();
 // What pyte shows on a width x rows screen once it has been fed `bytes`
-// (through a file in `dir`).
-PaneResult shownByPyte(const TempDir& dir, const std::string& bytes, int width, int rows);
+// (through a file in `dir`); with `resizeAt` set, the screen is resized to
+// newWidth x newRows after that many bytes.
+struct PyteResize {
+  size_t at = 0;
+  int width = 0;
+  int rows = 0;
+};
+PaneResult shownByPyte(const TempDir& dir, const std::string& bytes, int width, int rows,
+                       const PyteResize* resize = nullptr);
 
 // The example, long reports, long names, star rows, control and high bytes,
 // a missing winners file, tabs on a narrow display.

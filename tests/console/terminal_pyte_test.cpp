@@ -4,13 +4,18 @@
 // tmux.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "console/pane_cases.h"
@@ -89,6 +94,89 @@ PaneCase inTheCLocale() {
 
 INSTANTIATE_TEST_SUITE_P(CLocale, Pyte, ::testing::Values(inTheCLocale()),
                          [](const auto& info) { return info.param.name; });
+
+// Reads what the terminal's other end `master` gets until `text` is among
+// it (true), the program hangs up or `seconds` pass.
+bool readUntil(int master, std::string& seen, const std::string& text, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (seen.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// A window grown from 80x25 to 100x35 mid-run: the terminal resets its
+// scroll region, and the run sets it up again and draws the model's screen
+// anew; the finished screen is the model's in its top-left 80x25 cells.
+TEST(PyteByHand, AWindowGrownMidRunEndsWithTheModelsScreen) {
+  if (!havePyte()) GTEST_SKIP() << "pyte is not installed (python3-pyte)";
+  TempDir dir;
+  // Short rows: every rank 0.
+  const std::string config = configWith("9E9");
+  dir.write("VXM.CFG", config);
+  const std::string fifo = dir.file("WINNERS.VXM");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  int master = -1;
+  const pid_t pid = startOnTerminal(dir.path(), master, {}, [] {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    ::ioctl(STDOUT_FILENO, TIOCSWINSZ, &size);
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+  });
+  ASSERT_GE(pid, 0);
+  std::string seen;
+  ASSERT_TRUE(readUntil(master, seen, "\x1b[6n", 10));
+  ASSERT_EQ(::write(master, "\x1b[1;1R", 6), 6);
+  // Enough rows that the gathered output is drawn before the window grows;
+  // the run writes as it reads, so what it writes is read meanwhile.
+  const std::string first = manyWinners(12000);
+  std::atomic<bool> fed{false};
+  std::thread feeder([&] {
+    (void)!::write(writer, first.data(), first.size());
+    fed = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fed && std::chrono::steady_clock::now() < deadline) readUntil(master, seen, "\x01", 1);
+  feeder.join();
+  readUntil(master, seen, "\x01", 1);
+  ASSERT_NE(seen.find("Player 8"), std::string::npos) << "nothing drawn before the window grew";
+  winsize grown{};
+  grown.ws_col = 100;
+  grown.ws_row = 35;
+  const PyteResize resize{seen.size(), 100, 35};
+  ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &grown), 0);
+  readUntil(master, seen, "\x01", 1);
+  const std::string last = "150,Last One\r\n";
+  ASSERT_EQ(::write(writer, last.data(), last.size()), static_cast<ssize_t>(last.size()));
+  ::close(writer);
+  readUntil(master, seen, "\x01", 20);  // to the hang-up
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  TempDir same;
+  const PaneCase c = paneCase("grown", config, true, first + last);
+  same.write("VXM.CFG", c.config);
+  same.write("WINNERS.VXM", c.winners);
+  const PaneResult model = modelOf(c, same, 1);
+  const PaneResult shown = shownByPyte(same, seen, 80, 25, &resize);
+  ASSERT_EQ(shown.rows.size(), 35u);
+  for (size_t r = 0; r < model.rows.size(); ++r) EXPECT_EQ(shown.rows[r], model.rows[r]) << "row " << r + 1;
+  for (size_t r = model.rows.size(); r < 35; ++r) EXPECT_EQ(shown.rows[r], "") << "row " << r + 1;
+  EXPECT_EQ(shown.cursorRow, model.cursorRow);
+  EXPECT_EQ(shown.cursorColumn, model.cursorColumn);
+}
 
 // A dumb terminal gets no control sequence at all: the lines of redirected
 // output from where the cursor stands, every byte a glyph.
