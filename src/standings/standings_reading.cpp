@@ -66,15 +66,16 @@ class Reading {
     file_ = kWinnersFileName;
     StandingEntry entry;
     std::string name;
+    bool readingName = false;  // the record's name is being read
     try {
       open(kWinnersFileName);
       do {
         ++entry.position;
-        readingName_ = false;
+        readingName = false;
         beginRead(reader_, 1);
         const float points = readSingleField(reader_);
         endRead(reader_);
-        readingName_ = true;
+        readingName = true;
         beginRead(reader_, 1);
         name.assign(readStringFieldView(reader_));
         endRead(reader_);
@@ -95,8 +96,8 @@ class Reading {
       const std::string inRecord = record(entry.position);
       switch (e.code) {
         case kInputPastEndOfFile:
-          return failure(entry.position == 1 && !readingName_ ? std::string("holds no records")
-                                                              : inRecord + " is cut short");
+          return failure(entry.position == 1 && !readingName ? std::string("holds no records")
+                                                             : inRecord + " is cut short");
         case kIllegalFunctionCall: return failure(inRecord + ": " + causeOf(e.code));
         // The points' conversion: a type suffix that does not suit them, or too large a value.
         case kTypeMismatch: return failure(inRecord + ": the points are not a number (type mismatch)");
@@ -114,8 +115,12 @@ class Reading {
     if (setup_.outputFile && channelFileIdentity(reader_, 1) == setup_.outputFile) throw OutputIsInput{};
   }
 
+  // The files are given back; a failing close adds nothing to the failure.
   std::optional<std::string> failure(const std::string& cause) {
-    closeAll(reader_);
+    try {
+      closeAll(reader_);
+    } catch (const RunError&) {
+    }
     return setup_.fileNamePrefix + file_ + ": " + cause;
   }
 
@@ -123,7 +128,6 @@ class Reading {
   const StandingsReceiver& receiver_;
   FieldReader reader_;
   const char* file_ = "";
-  bool readingName_ = false;  // the record's name is being read
 };
 
 }  // namespace
