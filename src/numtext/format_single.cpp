@@ -1,6 +1,7 @@
 #include "numtext/format_single.h"
 
-#include <charconv>
+#include "numtext/exact_digits.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -43,37 +44,37 @@ struct SignificantDigits {
   std::string_view text(int from, int to) const { return {digits + from, static_cast<size_t>(to - from)}; }
 };
 
-// The two roundings of a positive magnitude: first the exact value (a double
-// holds every single exactly) to 16 significant digits, then to 7 by the 8th
-// digit alone.
-SignificantDigits roundedDigits(double magnitude) {
-  // "d.ddddddddddddddde+XX"
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 15);
-  char* const end = result.ptr;
-  char* const exponentMark = static_cast<char*>(std::memchr(buffer, 'e', static_cast<size_t>(end - buffer)));
-  SignificantDigits d;
-  // from_chars takes a '-' but no '+'.
-  std::from_chars(exponentMark[1] == '+' ? exponentMark + 2 : exponentMark + 1, end, d.power);
-  for (char* c = buffer; c < exponentMark; ++c) {
-    if (*c != '.') d.digits[d.count++] = *c;
+// Adds 1 to the last of the first `count` digits, carrying; a carry out of
+// the first digit leaves the single digit '1' one place higher.
+void roundUp(SignificantDigits& d) {
+  int i = d.count - 1;
+  while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+  if (i >= 0) {
+    ++d.digits[i];
+  } else {
+    d.digits[0] = '1';
+    d.count = 1;
+    ++d.power;
   }
+}
+
+// The two roundings of a positive magnitude: first the exact value to 16
+// significant digits (a tie to the even digit), then to 7 by the 8th digit
+// alone.
+SignificantDigits roundedDigits(float magnitude) {
+  const ExactDigits exact = exactDigits(magnitude);
+  SignificantDigits d;
+  d.power = exact.power;
+  d.count = 16;
+  std::memcpy(d.digits, exact.digits, 16);
+  const char next = exact.digits[16];
+  if (next > '5' || (next == '5' && (!exact.restIsZero || (d.digits[15] - '0') % 2 != 0))) roundUp(d);
   while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
   if (d.count <= 7) return d;
 
   const bool up = d.digits[7] >= '5';
   d.count = 7;
-  if (up) {
-    int i = 6;
-    while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
-    if (i >= 0) {
-      ++d.digits[i];
-    } else {
-      d.digits[0] = '1';
-      d.count = 1;
-      ++d.power;
-    }
-  }
+  if (up) roundUp(d);
   while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
   return d;
 }
@@ -124,7 +125,7 @@ char* writeSingle(float value, char* out) {
   if (magnitudeSingle < 1e7f && magnitudeSingle == static_cast<float>(static_cast<std::int32_t>(magnitudeSingle))) {
     return writeWholeNumber(out, static_cast<std::uint32_t>(magnitudeSingle));
   }
-  const SignificantDigits d = roundedDigits(negative ? -static_cast<double>(value) : static_cast<double>(value));
+  const SignificantDigits d = roundedDigits(magnitudeSingle);
   const int last = d.power - (d.count - 1);  // the power of ten of the last digit
   return last >= -7 && last + d.count <= 7 ? writeFixed(out, d) : writeWithExponent(out, d);
 }

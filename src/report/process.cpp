@@ -1,6 +1,5 @@
 #include "report/process.h"
 
-#include <cfenv>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "errors/memory_reserve.h"
+#include "numtext/float_environment.h"
 #include "report/driver.h"
 #include "run/error_routes.h"
 
@@ -28,8 +28,7 @@ void startUp(ProcessSetup& setup, Program& program) {
   // 1. The floating-point environment: to nearest, no pending flags. The
   //    number and rank arithmetic does not depend on it, but the single
   //    roundings of the hardware do.
-  std::fesetround(FE_TONEAREST);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  setFloatingPointEnvironment();
   // 2. Clean-up steps of the field reader.
   program.reader = FieldReader(setup.directoryFd, setup.fastPaths.reader);
   program.outputFile = setup.outputFile;
