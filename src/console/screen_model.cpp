@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "console/kept_blanks.h"
 #include "console/terminal_renderer.h"
 
 namespace ranker {
@@ -159,9 +160,10 @@ constexpr std::array<bool, 256> kActsOnDisplay = [] {
 }();
 
 // Blanks on blank cells between two glyphs of a run that are drawn anyway:
-// the renderer would reach the next glyph over them with as many spaces,
-// since a cursor move there is longer.
-constexpr size_t kBlanksDrawnInARun = 5;
+// over this many the renderer would reach the next glyph with as many
+// spaces (it sends spaces up to 16 bytes longer than a cursor move, and a
+// move takes at least 3).
+constexpr size_t kBlanksDrawnInARun = 16;
 
 // showByte for each of `n` bytes that fit on the current line from the
 // position on: blanks on blank cells are kept, the rest drawn in runs.
@@ -170,18 +172,20 @@ void showRun(ScreenModel& s, const std::uint8_t* bytes, size_t n) {
   if (s.renderer == nullptr) {
     std::memcpy(cells, bytes, n);
   } else {
-    const auto kept = [&](size_t i) { return bytes[i] == kBlank && cells[i] == kBlank; };
+    KeptBlanks kept;
+    keptBlanks(bytes, cells, n, kept);
+    const auto nextKept = [&](size_t from) { return nextWithBit(kept, from, n, true); };
+    const auto nextDrawn = [&](size_t from) { return nextWithBit(kept, from, n, false); };
     for (size_t k = 0; k < n;) {
       size_t j = k;
-      if (kept(k)) {
-        while (j < n && kept(j)) ++j;
+      if (nextDrawn(k) != k) {
+        j = nextDrawn(k);
         renderBlanksKept(*s.renderer, s.row, s.column + static_cast<int>(k), j - k);
       } else {
         // Glyphs, and short stretches of kept blanks with glyphs after them.
         for (;;) {
-          while (j < n && !kept(j)) ++j;
-          size_t blanks = j;
-          while (blanks < n && kept(blanks)) ++blanks;
+          j = nextKept(j);
+          const size_t blanks = nextDrawn(j);
           if (blanks == n || blanks - j > kBlanksDrawnInARun) break;
           j = blanks;
         }

@@ -29,6 +29,12 @@ int moveLength(int row, int column) {
   return 4 + digitsOf(row) + digitsOf(column);
 }
 
+// A terminal takes spaces as plain text and a cursor move as a control
+// sequence to parse and act on, which costs it as much as many more bytes:
+// over blank cells, spaces are sent up to this many bytes longer than the
+// move would be.
+constexpr int kSpacesBeyondAMove = 16;
+
 void moveCursor(TerminalRenderer& r, int row, int column) {
   ByteBuffer& out = *r.out;
   out += "\x1b[";
@@ -100,10 +106,10 @@ void placeCursor(TerminalRenderer& r, int row, int column) {
     r.cursorColumn = 1;
     return;
   }
-  // Over kept blanks up to here, spaces when they are shorter than a move.
+  // Over kept blanks up to here, spaces unless they are much longer than a move.
   const int gap = column - r.cursorColumn;
   if (r.cursorKnown && r.keptRow == row && row == r.cursorRow && gap > 0 && r.keptFrom <= r.cursorColumn &&
-      r.keptTo >= column - 1 && gap <= moveLength(row, column)) {
+      r.keptTo >= column - 1 && gap <= moveLength(row, column) + kSpacesBeyondAMove) {
     r.out->append(static_cast<size_t>(gap), ' ');
     r.cursorColumn = column;
     return;

@@ -51,8 +51,10 @@ TEST(TerminalRenderer, BlankCellsAreSkippedOnlyOnAClearedScreen) {
   };
   const std::string setUp = "\x1b[0m\x1b[1;24r";
   EXPECT_EQ(drawn(false, 12), setUp + "\x1b[5HA            B");
-  EXPECT_EQ(drawn(true, 12), "A\x1b[1;14HB");
-  EXPECT_EQ(drawn(true, 3), "A   B");  // spaces are shorter than a move here
+  // Spaces up to 16 bytes longer than the move (7 bytes here), a move after.
+  EXPECT_EQ(drawn(true, 3), "A   B");
+  EXPECT_EQ(drawn(true, 23), "A" + std::string(23, ' ') + "B");
+  EXPECT_EQ(drawn(true, 24), "A\x1b[1;26HB");
   EXPECT_EQ(drawn(false, 3), setUp + "\x1b[5HA   B");
 }
 

@@ -1,0 +1,59 @@
+// The forms of the kept-blank scan against the byte-at-a-time one, on every
+// machine: the forms this machine does not use run here too, and a
+// big-endian machine checks the word form in its own byte order.
+#include "console/kept_blanks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace ranker::testing {
+namespace {
+
+// Blanks, and the bytes a carry or borrow could mistake for one.
+std::vector<std::uint8_t> blanksAndNeighbours(std::mt19937& rng, size_t size) {
+  static constexpr std::uint8_t kNear[] = {0x00, 0x1F, 0x21, 0x60, 0xA0, 0xFF, 'A', 0x7F, 0x80};
+  std::vector<std::uint8_t> bytes(size);
+  for (auto& b : bytes) b = rng() % 3 != 0 ? ' ' : kNear[rng() % sizeof kNear];
+  return bytes;
+}
+
+TEST(KeptBlanks, EveryFormSetsTheSameBits) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 4000; ++round) {
+    const size_t n = rng() % 256;
+    const auto bytes = blanksAndNeighbours(rng, n + 16);
+    const auto cells = blanksAndNeighbours(rng, n + 16);
+    KeptBlanks expected;
+    keptBlanksByBytes(bytes.data(), cells.data(), n, expected);
+    for (size_t i = 0; i < 64 * kKeptBlankWords; ++i) {
+      const bool bit = (expected[i / 64] >> (i % 64)) & 1;
+      ASSERT_EQ(bit, i < n && bytes[i] == ' ' && cells[i] == ' ') << i << " of " << n;
+    }
+    KeptBlanks words;
+    keptBlanksByWords(bytes.data(), cells.data(), n, words);
+    KeptBlanks chosen;
+    keptBlanks(bytes.data(), cells.data(), n, chosen);
+    for (size_t w = 0; w < kKeptBlankWords; ++w) {
+      ASSERT_EQ(words[w], expected[w]) << n;
+      ASSERT_EQ(chosen[w], expected[w]) << n;
+    }
+#if defined(RANKER_HAVE_SSE2_KEPT_BLANKS)
+    KeptBlanks sse2;
+    keptBlanksBySse2(bytes.data(), cells.data(), n, sse2);
+    for (size_t w = 0; w < kKeptBlankWords; ++w) ASSERT_EQ(sse2[w], expected[w]) << n;
+#endif
+    for (size_t from = 0; from <= n; ++from) {
+      for (const bool value : {false, true}) {
+        size_t at = from;
+        while (at < n && ((expected[at / 64] >> (at % 64)) & 1) != value) ++at;
+        ASSERT_EQ(nextWithBit(expected, from, n, value), at) << from << " of " << n;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ranker::testing
