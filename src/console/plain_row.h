@@ -11,9 +11,9 @@
 // before the writer, and when the row could bring the pending bytes to the
 // flush threshold (the general path hands them to the sink inside such a
 // row). On the display, where items are shown in runs (displayRuns), a row
-// is declined at its end, still with nothing written, unless it fits on its
-// line: then the general path shows its items one after another as one text
-// on that line, and its line end. The padded items copy their texts in
+// is declined at its end, still with nothing written, unless each of its
+// lines fits on a display line: then the general path shows the items of a
+// line one after another as one text, and each line end. The padded items copy their texts in
 // whole words (kTextReadAhead).
 //
 //   PlainRowWriter rows(printer);
@@ -213,17 +213,35 @@ class PlainRowWriter {
       3 * kMaxDisplayWidth + PlainRow::kMaxPieces * (PlainRow::kMaxColumn + 2) + 2 + PlainRow::kSlack;
   static constexpr size_t kDisplayRowBytes = kMaxDisplayWidth * (3 + 12) + 64;
 
+  // The row's lines, as it broke them (CR LF), shown one after another, each
+  // followed by the line end the general path puts there (a CR for the
+  // display); false when a line is wider than the display's, as the display
+  // would wrap it.
   bool showOnDisplay(PlainRow& row) {
-    const auto length = static_cast<size_t>(row.w_ - row.start_);
-    assert(length + PlainRow::kSlack <= display_.size());
-    // The texts hold no line end: a CR is a line the row broke.
-    if (length > static_cast<size_t>(printer_.lineWidth_) || std::memchr(row.start_, '\r', length) != nullptr) {
-      return false;
+    const char* const end = row.w_;
+    assert(static_cast<size_t>(end - row.start_) + PlainRow::kSlack <= display_.size());
+    const auto width = static_cast<size_t>(printer_.lineWidth_);
+    size_t lines = 1;
+    const char* from = row.start_;
+    for (const char* cr; (cr = lineEnd(from, end)) != nullptr; from = cr + 2, ++lines) {
+      if (static_cast<size_t>(cr - from) > width) return false;
     }
-    displayText(printer_.screen_, std::string_view(row.start_, length));
+    if (static_cast<size_t>(end - from) > width) return false;
+    if (lines > 1 && printer_.pending_.size() + lines * kDisplayRowBytes >= kFlushThreshold) return false;
+    from = row.start_;
+    for (const char* cr; (cr = lineEnd(from, end)) != nullptr; from = cr + 2) {
+      displayText(printer_.screen_, std::string_view(from, static_cast<size_t>(cr - from)));
+      putByte(printer_, 0x0D);
+    }
+    displayText(printer_.screen_, std::string_view(from, static_cast<size_t>(end - from)));
     putByte(printer_, 0x0D);
     ++rows_;
     return true;
+  }
+
+  // The texts hold no line end: a CR is one the row broke, and an LF follows it.
+  static const char* lineEnd(const char* from, const char* end) {
+    return static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)));
   }
 
   ConsolePrinter& printer_;

@@ -133,13 +133,18 @@ TEST_P(PlainRows, OnTheDisplayAreTheItemsAndMovesOfTheGeneralPath) {
   }
 }
 
-// The rows that fit on an 80-column line are the writer's own there.
-TEST(PlainRowWriter, ShowsARowThatFitsOnTheDisplay) {
+// The rows whose lines each fit on an 80-column line are the writer's own
+// there, a row broken over two lines too; a line wider than the display is
+// the general path's, which wraps it.
+TEST(PlainRowWriter, ShowsARowWhoseLinesFitOnTheDisplay) {
   auto display = PrinterFixture::display();
   EXPECT_TRUE(writeByTheWriter(display->p(), {padded("Alice"), move(18), item(" 150 "), move(26), padded("Colonel")}));
-  EXPECT_FALSE(writeByTheWriter(display->p(), {padded(std::string(18, 'N')), move(18), item(" 1 ")}));
-  EXPECT_EQ(display->p().plainRowsWritten(), 1u);
+  EXPECT_TRUE(writeByTheWriter(display->p(), {padded(std::string(18, 'N')), move(18), item(" 1 ")}));
+  EXPECT_FALSE(writeByTheWriter(display->p(), {padded(std::string(81, 'N'))}));
+  EXPECT_EQ(display->p().plainRowsWritten(), 2u);
   EXPECT_EQ(display->row(1), "Alice             150    Colonel");
+  EXPECT_EQ(display->row(2), std::string(18, 'N'));
+  EXPECT_EQ(display->row(3), std::string(17, ' ') + " 1");
   PrinterSetup byteByByte;
   byteByByte.outputRedirected = false;
   byteByByte.displayRuns = false;
@@ -181,6 +186,31 @@ TEST(PlainRowWriter, LeavesTheRowThatReachesTheFlushThresholdToTheGeneralPath) {
   EXPECT_GE(pieces[0], kFlushThreshold);
   EXPECT_LT(f->p().plainRowsWritten(), rows - 3);
   EXPECT_GT(f->p().plainRowsWritten(), rows / 2);
+}
+
+// The same on the display, for rows of two lines: the sink gets the same
+// pieces whether the writer shows the rows it can or the general path shows
+// them all.
+TEST(PlainRowWriter, OnTheDisplayLeavesTheRowThatReachesTheFlushThresholdToTheGeneralPath) {
+  const std::vector<Piece> row = {padded("Elspeth of Stormreach"), move(18), item(" 1500 "), move(26),
+                                  padded("Lieutenant Colonel")};
+  const auto piecesOf = [&](bool writer, size_t rows) {
+    auto f = PrinterFixture::display(80, 25, 1);
+    std::vector<size_t> pieces;
+    for (size_t i = 0; i < rows; ++i) {
+      const size_t before = f->out.size();
+      if (!writer || !writeByTheWriter(f->p(), row)) writeInGeneral(f->p(), row);
+      if (f->out.size() != before) pieces.push_back(f->out.size() - before);
+    }
+    return std::pair(pieces, f->p().plainRowsWritten());
+  };
+  const size_t rows = 3 * kFlushThreshold / 50;  // some 50 bytes a row
+  const auto [byWriter, written] = piecesOf(true, rows);
+  const auto [inGeneral, none] = piecesOf(false, rows);
+  ASSERT_GE(byWriter.size(), 2u);
+  EXPECT_EQ(byWriter, inGeneral);
+  EXPECT_GT(written, rows / 2);
+  EXPECT_LT(written, rows - byWriter.size());
 }
 
 }  // namespace

@@ -135,9 +135,9 @@ TEST(PlainRecords, EachFastPathTakesWhatItShould) {
   display.utf8 = true;
   const Pieces onDisplay = run(dir, kAllOn, 0, 0, display);
   EXPECT_EQ(onDisplay.counts.reader.plainRecords, 1999u);
-  // The rows that fit on an 80-column line: the 329 titled rows and the 500
-  // star rows of up to 39 stars (points below 5,500).
-  EXPECT_EQ(onDisplay.counts.plainRows, 829u);
+  // Every row: those whose stars fill more than a line too, broken where
+  // redirected output breaks them.
+  EXPECT_EQ(onDisplay.counts.plainRows, 1999u);
   EXPECT_EQ(onDisplay.writes, run(dir, kAllOff, 0, 0, display).writes);
   const Pieces displayRowsOff = run(dir, FastPaths{ReaderFastPaths{}, false}, 0, 0, display);
   EXPECT_EQ(displayRowsOff.counts.reader.plainRecords, 1999u);
