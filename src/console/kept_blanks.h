@@ -36,6 +36,12 @@ inline void addByBytes(const std::uint8_t* bytes, const std::uint8_t* cells, siz
   }
 }
 
+// Adds the sixteen bits of `bits` from bit `start` on.
+inline void addBits(std::uint64_t bits, size_t start, KeptBlanks kept) {
+  kept[start / 64] |= bits << (start % 64);
+  if (start % 64 > 48) kept[start / 64 + 1] |= bits >> (64 - start % 64);
+}
+
 }  // namespace kept_blanks_detail
 
 // All bits of [0, n) set as the bytes and cells give them, the rest 0.
@@ -81,6 +87,15 @@ inline void keptBlanksBySse2(const std::uint8_t* bytes, const std::uint8_t* cell
     const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(b, spaces), _mm_cmpeq_epi8(c, spaces));
     kept[i / 64] |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(both))) << (i % 64);
   }
+  if (i < n && n >= 16) {
+    // The last sixteen, overlapping bytes whose bits are set already.
+    const size_t start = n - 16;
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + start));
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(b, spaces), _mm_cmpeq_epi8(c, spaces));
+    kept_blanks_detail::addBits(static_cast<unsigned>(_mm_movemask_epi8(both)), start, kept);
+    return;
+  }
   kept_blanks_detail::addByBytes(bytes, cells, i, n, kept);
 }
 #endif
@@ -93,19 +108,35 @@ inline void keptBlanks(const std::uint8_t* bytes, const std::uint8_t* cells, siz
 #endif
 }
 
-// The first index in [from, n) whose bit is `value`, or n.
-inline size_t nextWithBit(const KeptBlanks kept, size_t from, size_t n, bool value) {
-  while (from < n) {
-    std::uint64_t word = kept[from / 64];
-    if (!value) word = ~word;
-    word &= ~std::uint64_t{0} << (from % 64);
-    if (word != 0) {
-      const size_t at = from / 64 * 64 + static_cast<size_t>(std::countr_zero(word));
-      return at < n ? at : n;
-    }
-    from = from / 64 * 64 + 64;
+// The kept and the drawn bytes of a run of n bytes, each with a stop bit at
+// n, so that a search from any index up to n ends there at the latest.
+struct RunBlanks {
+  KeptBlanks kept;
+  KeptBlanks drawn;
+
+  bool isDrawn(size_t i) const { return ((drawn[i / 64] >> (i % 64)) & 1) != 0; }
+  size_t nextKept(size_t from) const { return nextSet(kept, from); }
+  size_t nextDrawn(size_t from) const { return nextSet(drawn, from); }
+
+ private:
+  static size_t nextSet(const KeptBlanks mask, size_t from) {
+    size_t w = from / 64;
+    std::uint64_t word = mask[w] & (~std::uint64_t{0} << (from % 64));
+    while (word == 0) word = mask[++w];
+    return w * 64 + static_cast<size_t>(std::countr_zero(word));
   }
-  return n;
+};
+
+// REQUIRES: n < 64 * kKeptBlankWords.
+inline void runBlanks(const std::uint8_t* bytes, const std::uint8_t* cells, size_t n, RunBlanks& run) {
+  keptBlanks(bytes, cells, n, run.kept);
+  // The words past the stop bit's are never searched.
+  const size_t last = n / 64;
+  for (size_t w = 0; w < last; ++w) run.drawn[w] = ~run.kept[w];
+  run.drawn[last] = ~run.kept[last] & ((std::uint64_t{1} << (n % 64)) - 1);
+  const std::uint64_t stop = std::uint64_t{1} << (n % 64);
+  run.kept[last] |= stop;
+  run.drawn[last] |= stop;
 }
 
 }  // namespace ranker

@@ -212,6 +212,9 @@ class PlainRowWriter {
   static constexpr size_t kDisplayRowText =
       3 * kMaxDisplayWidth + PlainRow::kMaxPieces * (PlainRow::kMaxColumn + 2) + 2 + PlainRow::kSlack;
   static constexpr size_t kDisplayRowBytes = kMaxDisplayWidth * (3 + 12) + 64;
+  // More than a row of at most kMaxDisplayWidth text bytes and kMaxPieces
+  // moves has on lines wider than kMaxColumn.
+  static constexpr size_t kMaxRowLines = 32;
 
   // The row's lines, as it broke them (CR LF), shown one after another, each
   // followed by the line end the general path puts there (a CR for the
@@ -221,20 +224,22 @@ class PlainRowWriter {
     const char* const end = row.w_;
     assert(static_cast<size_t>(end - row.start_) + PlainRow::kSlack <= display_.size());
     const auto width = static_cast<size_t>(printer_.lineWidth_);
-    size_t lines = 1;
-    const char* from = row.start_;
-    for (const char* cr; (cr = lineEnd(from, end)) != nullptr; from = cr + 2, ++lines) {
-      if (static_cast<size_t>(cr - from) > width) return false;
+    // Where each line of the row starts, and where the last one ends.
+    std::array<const char*, kMaxRowLines + 1> starts;
+    size_t lines = 0;
+    starts[lines++] = row.start_;
+    for (const char* cr; (cr = lineEnd(starts[lines - 1], end)) != nullptr;) {
+      if (static_cast<size_t>(cr - starts[lines - 1]) > width || lines == kMaxRowLines) return false;
+      starts[lines++] = cr + 2;
     }
-    if (static_cast<size_t>(end - from) > width) return false;
+    if (static_cast<size_t>(end - starts[lines - 1]) > width) return false;
     if (lines > 1 && printer_.pending_.size() + lines * kDisplayRowBytes >= kFlushThreshold) return false;
-    from = row.start_;
-    for (const char* cr; (cr = lineEnd(from, end)) != nullptr; from = cr + 2) {
-      displayText(printer_.screen_, std::string_view(from, static_cast<size_t>(cr - from)));
+    starts[lines] = end + 2;
+    for (size_t i = 0; i < lines; ++i) {
+      displayPlainText(printer_.screen_,
+                       std::string_view(starts[i], static_cast<size_t>(starts[i + 1] - 2 - starts[i])));
       putByte(printer_, 0x0D);
     }
-    displayText(printer_.screen_, std::string_view(from, static_cast<size_t>(end - from)));
-    putByte(printer_, 0x0D);
     ++rows_;
     return true;
   }

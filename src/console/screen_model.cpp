@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 #include "console/kept_blanks.h"
@@ -172,20 +173,18 @@ void showRun(ScreenModel& s, const std::uint8_t* bytes, size_t n) {
   if (s.renderer == nullptr) {
     std::memcpy(cells, bytes, n);
   } else {
-    KeptBlanks kept;
-    keptBlanks(bytes, cells, n, kept);
-    const auto nextKept = [&](size_t from) { return nextWithBit(kept, from, n, true); };
-    const auto nextDrawn = [&](size_t from) { return nextWithBit(kept, from, n, false); };
+    RunBlanks run;
+    runBlanks(bytes, cells, n, run);
     for (size_t k = 0; k < n;) {
       size_t j = k;
-      if (nextDrawn(k) != k) {
-        j = nextDrawn(k);
+      if (!run.isDrawn(k)) {
+        j = run.nextDrawn(k);
         renderBlanksKept(*s.renderer, s.row, s.column + static_cast<int>(k), j - k);
       } else {
         // Glyphs, and short stretches of kept blanks with glyphs after them.
         for (;;) {
-          j = nextKept(j);
-          const size_t blanks = nextDrawn(j);
+          j = run.nextKept(j);
+          const size_t blanks = run.nextDrawn(j);
           if (blanks == n || blanks - j > kBlanksDrawnInARun) break;
           j = blanks;
         }
@@ -217,19 +216,22 @@ bool mayAct(std::string_view text) {
 
 }  // namespace
 
-void displayText(ScreenModel& s, std::string_view text) {
+void displayPlainText(ScreenModel& s, std::string_view text) {
+  assert(!mayAct(text));
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  if (!mayAct(text)) {
-    // Only shown bytes: runs to the ends of lines.
-    for (size_t i = 0; i < text.size();) {
-      performPendingScroll(s);
-      if (s.column > s.width) advanceLine(s);
-      const size_t n = std::min(static_cast<size_t>(s.width - s.column + 1), text.size() - i);
-      showRun(s, bytes + i, n);
-      i += n;
-    }
-    return;
+  // Only shown bytes: runs to the ends of lines.
+  for (size_t i = 0; i < text.size();) {
+    performPendingScroll(s);
+    if (s.column > s.width) advanceLine(s);
+    const size_t n = std::min(static_cast<size_t>(s.width - s.column + 1), text.size() - i);
+    showRun(s, bytes + i, n);
+    i += n;
   }
+}
+
+void displayText(ScreenModel& s, std::string_view text) {
+  if (!mayAct(text)) return displayPlainText(s, text);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   for (size_t i = 0; i < text.size();) {
     if (kActsOnDisplay[bytes[i]]) {
       displayByte(s, bytes[i++]);

@@ -44,6 +44,9 @@ void displayByte(ScreenModel& screen, std::uint8_t byte);
 // line's run at a time: the cells, the position and the terminal's bytes
 // are those of displayByte byte by byte.
 void displayText(ScreenModel& screen, std::string_view text);
+// displayText for a text of which no byte is below 0x20, where all the bytes
+// that act are.
+void displayPlainText(ScreenModel& screen, std::string_view text);
 // Blanks all R rows and homes the position.
 void clearDisplay(ScreenModel& screen);
 // After another writer's line end: column 1 of the next row, or of the same

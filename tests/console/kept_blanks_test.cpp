@@ -23,7 +23,7 @@ std::vector<std::uint8_t> blanksAndNeighbours(std::mt19937& rng, size_t size) {
 TEST(KeptBlanks, EveryFormSetsTheSameBits) {
   std::mt19937 rng(5);
   for (int round = 0; round < 4000; ++round) {
-    const size_t n = rng() % 256;
+    const size_t n = rng() % 255;
     const auto bytes = blanksAndNeighbours(rng, n + 16);
     const auto cells = blanksAndNeighbours(rng, n + 16);
     KeptBlanks expected;
@@ -45,12 +45,19 @@ TEST(KeptBlanks, EveryFormSetsTheSameBits) {
     keptBlanksBySse2(bytes.data(), cells.data(), n, sse2);
     for (size_t w = 0; w < kKeptBlankWords; ++w) ASSERT_EQ(sse2[w], expected[w]) << n;
 #endif
+    RunBlanks run;
+    runBlanks(bytes.data(), cells.data(), n, run);
+    const auto keptAt = [&](size_t i) { return ((expected[i / 64] >> (i % 64)) & 1) != 0; };
     for (size_t from = 0; from <= n; ++from) {
-      for (const bool value : {false, true}) {
-        size_t at = from;
-        while (at < n && ((expected[at / 64] >> (at % 64)) & 1) != value) ++at;
-        ASSERT_EQ(nextWithBit(expected, from, n, value), at) << from << " of " << n;
+      if (from < n) {
+        ASSERT_EQ(run.isDrawn(from), !keptAt(from));
       }
+      size_t kept = from;
+      while (kept < n && !keptAt(kept)) ++kept;
+      size_t drawn = from;
+      while (drawn < n && keptAt(drawn)) ++drawn;
+      ASSERT_EQ(run.nextKept(from), kept) << from << " of " << n;
+      ASSERT_EQ(run.nextDrawn(from), drawn) << from << " of " << n;
     }
   }
 }
