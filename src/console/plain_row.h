@@ -217,13 +217,22 @@ class PlainRowWriter {
   static constexpr size_t kMaxRowLines = 32;
 
   // The row's lines, as it broke them (CR LF), shown one after another, each
-  // followed by the line end the general path puts there (a CR for the
-  // display); false when a line is wider than the display's, as the display
-  // would wrap it.
+  // followed by the line end the general path puts there (a CR, which the
+  // display takes as a new line); false when a line is wider than the
+  // display's, as the display would wrap it.
   bool showOnDisplay(PlainRow& row) {
     const char* const end = row.w_;
     assert(static_cast<size_t>(end - row.start_) + PlainRow::kSlack <= display_.size());
     const auto width = static_cast<size_t>(printer_.lineWidth_);
+    const auto length = static_cast<size_t>(end - row.start_);
+    if (length == row.position_ && length <= width) {
+      // One line: no line end before its last one (a line broken before
+      // would make the row longer than its last line).
+      displayPlainText(printer_.screen_, std::string_view(row.start_, length));
+      newDisplayLine(printer_.screen_);
+      ++rows_;
+      return true;
+    }
     // Where each line of the row starts, and where the last one ends.
     std::array<const char*, kMaxRowLines + 1> starts;
     size_t lines = 0;

@@ -145,15 +145,20 @@ namespace {
 size_t printableAsciiPrefix(const std::uint8_t* bytes, size_t n) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHigh = kOnes * 0x80;
+  // A high bit in a byte of w, of w + 1 (0x7F) or of w - 0x20 (below
+  // 0x20): were all eight bytes printable, none would be set, and no carry
+  // or borrow would cross a byte.
+  const auto allPrintable = [&](size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes + at, sizeof w);
+    return ((w | (w + kOnes) | (w - kOnes * 0x20)) & kHigh) == 0;
+  };
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes + i, sizeof w);
-    // A high bit in a byte of w, of w + 1 (0x7F) or of w - 0x20 (below
-    // 0x20): were all eight bytes printable, none would be set, and no
-    // carry or borrow would cross a byte.
-    if (((w | (w + kOnes) | (w - kOnes * 0x20)) & kHigh) != 0) break;
+    if (!allPrintable(i)) break;
   }
+  // The last eight, overlapping bytes found printable already.
+  if (i + 8 > n && n >= 8 && allPrintable(n - 8)) return n;
   while (i < n && bytes[i] >= 0x20 && bytes[i] <= 0x7E) ++i;
   return i;
 }
