@@ -115,6 +115,25 @@ struct RunBlanks {
   KeptBlanks drawn;
 
   bool isDrawn(size_t i) const { return ((drawn[i / 64] >> (i % 64)) & 1) != 0; }
+  // Whether 8 bytes from an index that is a multiple of 8 are all kept
+  // blanks, as some are in every stretch of more than 14.
+  bool hasKeptEight(size_t n) const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    for (size_t w = 0; w <= n / 64; ++w) {
+      const std::uint64_t notKept = ~kept[w];
+      if (((notKept - kOnes) & ~notKept & (kOnes * 0x80)) != 0) return true;  // a byte of notKept is 0
+    }
+    return false;
+  }
+  // 1 more than the last drawn byte's index before n, or 0 when none is.
+  size_t afterLastDrawn(size_t n) const {
+    const size_t last = n / 64;
+    std::uint64_t word = drawn[last] & ((std::uint64_t{1} << (n % 64)) - 1);  // without the stop bit
+    for (size_t w = last;; word = drawn[--w]) {
+      if (word != 0) return 64 * w + 64 - static_cast<size_t>(std::countl_zero(word));
+      if (w == 0) return 0;
+    }
+  }
   size_t nextKept(size_t from) const { return nextSet(kept, from); }
   size_t nextDrawn(size_t from) const { return nextSet(drawn, from); }
 

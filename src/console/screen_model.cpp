@@ -175,6 +175,22 @@ void showRun(ScreenModel& s, const std::uint8_t* bytes, size_t n) {
   } else {
     RunBlanks run;
     runBlanks(bytes, cells, n, run);
+    if (!run.hasKeptEight(n)) {
+      // No stretch of kept blanks is long enough to part the glyphs: those
+      // before the first drawn byte are kept, so are those after the last,
+      // and all between are drawn together, as the loop below would find.
+      const size_t first = run.nextDrawn(0);
+      const size_t end = run.afterLastDrawn(n);
+      if (first > 0) renderBlanksKept(*s.renderer, s.row, s.column, first);
+      if (first < n) {
+        std::memcpy(cells + first, bytes + first, end - first);
+        renderGlyphs(*s.renderer, s.row, s.column + static_cast<int>(first), bytes + first, end - first);
+        if (end < n) renderBlanksKept(*s.renderer, s.row, s.column + static_cast<int>(end), n - end);
+      }
+      s.column += static_cast<int>(n);
+      ++s.runsShown;
+      return;
+    }
     for (size_t k = 0; k < n;) {
       size_t j = k;
       if (!run.isDrawn(k)) {

@@ -12,11 +12,12 @@
 namespace ranker::testing {
 namespace {
 
-// Blanks, and the bytes a carry or borrow could mistake for one.
-std::vector<std::uint8_t> blanksAndNeighbours(std::mt19937& rng, size_t size) {
+// Blanks, and the bytes a carry or borrow could mistake for one: one in
+// `oneIn` is such a byte, so that long stretches of blanks come too.
+std::vector<std::uint8_t> blanksAndNeighbours(std::mt19937& rng, size_t size, unsigned oneIn) {
   static constexpr std::uint8_t kNear[] = {0x00, 0x1F, 0x21, 0x60, 0xA0, 0xFF, 'A', 0x7F, 0x80};
   std::vector<std::uint8_t> bytes(size);
-  for (auto& b : bytes) b = rng() % 3 != 0 ? ' ' : kNear[rng() % sizeof kNear];
+  for (auto& b : bytes) b = rng() % oneIn != 0 ? ' ' : kNear[rng() % sizeof kNear];
   return bytes;
 }
 
@@ -24,8 +25,9 @@ TEST(KeptBlanks, EveryFormSetsTheSameBits) {
   std::mt19937 rng(5);
   for (int round = 0; round < 4000; ++round) {
     const size_t n = rng() % 255;
-    const auto bytes = blanksAndNeighbours(rng, n + 16);
-    const auto cells = blanksAndNeighbours(rng, n + 16);
+    const unsigned oneIn = round % 2 == 0 ? 3 : 25;
+    const auto bytes = blanksAndNeighbours(rng, n + 16, oneIn);
+    const auto cells = blanksAndNeighbours(rng, n + 16, oneIn);
     KeptBlanks expected;
     keptBlanksByBytes(bytes.data(), cells.data(), n, expected);
     for (size_t i = 0; i < 64 * kKeptBlankWords; ++i) {
@@ -58,6 +60,21 @@ TEST(KeptBlanks, EveryFormSetsTheSameBits) {
       while (drawn < n && keptAt(drawn)) ++drawn;
       ASSERT_EQ(run.nextKept(from), kept) << from << " of " << n;
       ASSERT_EQ(run.nextDrawn(from), drawn) << from << " of " << n;
+    }
+    size_t afterLast = n;
+    while (afterLast > 0 && keptAt(afterLast - 1)) --afterLast;
+    ASSERT_EQ(run.afterLastDrawn(n), afterLast) << n;
+    bool keptEight = false;
+    for (size_t at = 0; at + 8 <= n; at += 8) {
+      size_t kept = 0;
+      while (kept < 8 && keptAt(at + kept)) ++kept;
+      keptEight = keptEight || kept == 8;
+    }
+    // The stop bit at n may complete the 8 that hold it; that is still true.
+    if (n % 8 != 7) {
+      ASSERT_EQ(run.hasKeptEight(n), keptEight) << n;
+    } else if (keptEight) {
+      ASSERT_TRUE(run.hasKeptEight(n)) << n;
     }
   }
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
+#include "console/byte_buffer.h"
+#include "console/terminal_renderer.h"
 #include "support/printer_fixture.h"
 
 namespace ranker::testing {
@@ -105,6 +110,61 @@ TEST(ScreenModel, TabOnADisplayNarrowerThanEightColumnsStopsAtTheLineEnd) {
   showByte(s, 'x');
   displayByte(s, 0x09);
   EXPECT_EQ(s.column, 9);
+}
+
+// displayText takes the bytes that only show a line's run at a time, and
+// finds the blanks it need not send by words; the cells, the position and
+// the terminal's bytes must be those of displayByte byte by byte. Texts of
+// glyphs and stretches of blanks of every length up to past a line, now and
+// then a byte that acts, on screens cleared or not, partly drawn already.
+TEST(ScreenModel, TextInRunsIsTheTextByteByByte) {
+  struct Drawn {
+    ByteBuffer out;
+    ScreenModel screen;
+    TerminalRenderer renderer;
+  };
+  std::mt19937 rng(3);
+  const auto text = [&](size_t size) {
+    std::string t;
+    while (t.size() < size) {
+      const unsigned r = rng() % 20;
+      if (r == 0) {
+        t += static_cast<char>(std::string_view("\r\t\x1C\x07")[rng() % 4]);
+      } else if (r < 8) {
+        t.append(rng() % 40, ' ');
+      } else {
+        t += static_cast<char>(rng() % 3 == 0 ? 0x80 + rng() % 128 : 'A' + rng() % 26);
+      }
+    }
+    return t;
+  };
+  for (int round = 0; round < 600; ++round) {
+    const int width = std::array{5, 33, 80, 255}[static_cast<size_t>(round % 4)];
+    const bool cleared = round % 3 != 0;
+    Drawn inRuns, byteByByte;
+    for (Drawn* d : {&inRuns, &byteByByte}) {
+      initializeScreen(d->screen, width, 6, 2, 1);
+      startRenderer(d->renderer, &d->out, width, 6, true);
+      d->screen.renderer = &d->renderer;
+      if (cleared) clearDisplay(d->screen);
+    }
+    const std::string before = text(rng() % 300);
+    const std::string t = text(rng() % 600);
+    for (char c : before) {
+      displayByte(inRuns.screen, static_cast<std::uint8_t>(c));
+      displayByte(byteByByte.screen, static_cast<std::uint8_t>(c));
+    }
+    inRuns.screen.row = byteByByte.screen.row = 1 + static_cast<int>(rng() % 5);
+    inRuns.screen.column = byteByByte.screen.column = 1 + static_cast<int>(rng() % static_cast<unsigned>(width));
+    renderCursorLost(inRuns.renderer);
+    renderCursorLost(byteByByte.renderer);
+    displayText(inRuns.screen, t);
+    for (char c : t) displayByte(byteByByte.screen, static_cast<std::uint8_t>(c));
+    ASSERT_EQ(std::string(inRuns.out.view()), std::string(byteByByte.out.view())) << "round " << round;
+    ASSERT_EQ(inRuns.screen.cells, byteByByte.screen.cells) << "round " << round;
+    ASSERT_EQ(inRuns.screen.row, byteByByte.screen.row);
+    ASSERT_EQ(inRuns.screen.column, byteByByte.screen.column);
+  }
 }
 
 }  // namespace
