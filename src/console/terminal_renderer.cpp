@@ -8,6 +8,10 @@
 
 #include "console/cp437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ranker {
 namespace {
 
@@ -141,8 +145,23 @@ void renderBlanksKept(TerminalRenderer& r, int row, int column, size_t n) {
 namespace {
 
 // How many of the `n` bytes from the first on are printable ASCII (0x20 to
-// 0x7E); eight at a time while they all are.
+// 0x7E); sixteen at a time with SSE2, else eight, while they all are, the
+// last ones overlapping bytes found printable already.
 size_t printableAsciiPrefix(const std::uint8_t* bytes, size_t n) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const auto allPrintable16 = [&](size_t at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    // Signed: the bytes from 0x80 on are below 0x1F.
+    const __m128i printable =
+        _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x7F)));
+    return _mm_movemask_epi8(printable) == 0xFFFF;
+  };
+  for (; i + 16 <= n; i += 16) {
+    if (!allPrintable16(i)) break;
+  }
+  if (i + 16 > n && n >= 16 && allPrintable16(n - 16)) return n;
+#endif
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHigh = kOnes * 0x80;
   // A high bit in a byte of w, of w + 1 (0x7F) or of w - 0x20 (below
@@ -153,11 +172,9 @@ size_t printableAsciiPrefix(const std::uint8_t* bytes, size_t n) {
     std::memcpy(&w, bytes + at, sizeof w);
     return ((w | (w + kOnes) | (w - kOnes * 0x20)) & kHigh) == 0;
   };
-  size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     if (!allPrintable(i)) break;
   }
-  // The last eight, overlapping bytes found printable already.
   if (i + 8 > n && n >= 8 && allPrintable(n - 8)) return n;
   while (i < n && bytes[i] >= 0x20 && bytes[i] <= 0x7E) ++i;
   return i;

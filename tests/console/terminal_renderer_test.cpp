@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include <regex>
 #include <set>
 
@@ -56,6 +59,28 @@ TEST(TerminalRenderer, BlankCellsAreSkippedOnlyOnAClearedScreen) {
   EXPECT_EQ(drawn(true, 23), "A" + std::string(23, ' ') + "B");
   EXPECT_EQ(drawn(true, 24), "A\x1b[1;26HB");
   EXPECT_EQ(drawn(false, 3), setUp + "\x1b[5HA   B");
+}
+
+// A run's glyphs are those of its bytes one by one, whatever the run's length
+// and wherever in it a byte outside printable ASCII stands (the printable
+// ASCII before it is found by words).
+TEST(TerminalRenderer, AGlyphRunIsItsBytesGlyphs) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 3000; ++round) {
+    const size_t n = 1 + rng() % 100;
+    std::vector<std::uint8_t> bytes(n);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(rng() % 16 != 0 ? 0x20 + rng() % 95 : rng() % 256);
+    const bool utf8 = round % 2 == 0;
+    ByteBuffer out;
+    TerminalRenderer renderer;
+    startRenderer(renderer, &out, 255, 25, utf8);
+    renderGlyph(renderer, 1, 1, 'x');
+    out.clear();
+    renderGlyphs(renderer, 1, 2, bytes.data(), n);
+    ByteBuffer expected;
+    for (std::uint8_t b : bytes) appendGlyph(expected, b, utf8);
+    ASSERT_EQ(std::string(out.view()), std::string(expected.view())) << "round " << round;
+  }
 }
 
 TEST(AppendGlyph, AsciiTerminalsGetAStandInForEverythingElse) {
