@@ -247,7 +247,7 @@ class PlainRowWriter {
     for (size_t i = 0; i < lines; ++i) {
       displayPlainText(printer_.screen_,
                        std::string_view(starts[i], static_cast<size_t>(starts[i + 1] - 2 - starts[i])));
-      putByte(printer_, 0x0D);
+      newDisplayLine(printer_.screen_);  // what putByte makes of the CR of a line end
     }
     ++rows_;
     return true;

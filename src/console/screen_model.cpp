@@ -28,8 +28,10 @@ void blankRows(ScreenModel& s, int first, int last) {
 }
 
 void scrollWindow(ScreenModel& s) {
-  s.top = (s.top + 1) % windowBottom(s);
-  blankRows(s, windowBottom(s), windowBottom(s));
+  // The stored row that was the window's first is its last now, blanked.
+  const auto offset = static_cast<size_t>(s.top) * static_cast<size_t>(s.width);
+  s.top = s.top + 1 == windowBottom(s) ? 0 : s.top + 1;
+  std::memset(s.cells.data() + offset, kBlank, static_cast<size_t>(s.width));
   if (s.renderer) renderScroll(*s.renderer);
 }
 
