@@ -202,5 +202,98 @@ TEST(PyteByHand, DumbTerminalShowsTheLinesOfRedirectedOutput) {
   EXPECT_EQ(shown.cursorColumn, 1);
 }
 
+// pyte as the terminal while the program runs: it answers the cursor
+// query itself, and the steps type keys as a person would (see
+// pyte_terminal.py). The rows it shows, its cursor, and the exit status.
+struct PyteRun {
+  std::vector<std::string> rows;
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  int status = -1;
+};
+
+PyteRun runOnPyte(const TempDir& dir, const std::string& command, const std::vector<std::string>& steps, int width = 80,
+                  int rows = 25) {
+  std::string line = "cd '" + dir.path() +
+                     "' && /usr/bin/python3 " RANKER_SOURCE_DIR "/tests/console/pyte_terminal.py " +
+                     std::to_string(width) + " " + std::to_string(rows) + " \"" + command + "\"";
+  for (const std::string& step : steps) line += " '" + step + "'";
+  std::string out;
+  if (FILE* pipe = ::popen(line.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  PyteRun run;
+  std::istringstream lines(out);
+  std::string text;
+  for (int r = 0; r < rows && std::getline(lines, text); ++r) run.rows.push_back(text);
+  lines >> run.cursorRow >> run.cursorColumn >> run.status;
+  return run;
+}
+
+bool showsText(const PyteRun& run, const std::string& text) {
+  for (const std::string& row : run.rows) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A line typed while the run starts, and one not yet ended, are left for
+// whoever reads the terminal next; the report is the model's screen.
+TEST(PyteInTheLoop, TypedAheadInputReachesTheNextReader) {
+  if (!havePyte()) GTEST_SKIP() << "pyte is not installed (python3-pyte)";
+  TempDir dir;
+  dir.write("VXM.CFG", exampleFile("VXM.CFG"));
+  dir.write("WINNERS.VXM", exampleFile("WINNERS.VXM"));
+  const PyteRun run = runOnPyte(dir, std::string("sleep 1; ") + RANKER_BINARY + "; head -n 2 > typed",
+                                {"sleep:300", "keys:echo one\\rtwo", "wait:Grey Marshal", "sleep:200", "keys:\\r"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(readFile(dir.file("typed")), "echo one\ntwo\n");
+  const PaneCase c = paneCase("typed", exampleFile("VXM.CFG"), true, exampleFile("WINNERS.VXM"));
+  const PaneResult model = modelOf(c, dir, 1);
+  ASSERT_EQ(run.rows.size(), model.rows.size());
+  for (size_t r = 0; r < model.rows.size(); ++r) EXPECT_EQ(run.rows[r], model.rows[r]) << "row " << r + 1;
+}
+
+// pyte answers the cursor query after the run has stopped waiting for it,
+// while the run goes on (its winners come through a FIFO a second later):
+// the run drops that answer, keys typed after it stay, and nothing of it
+// shows.
+TEST(PyteInTheLoop, ALateAnswerNeverReachesTheNextReader) {
+  if (!havePyte()) GTEST_SKIP() << "pyte is not installed (python3-pyte)";
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("100"));
+  ASSERT_EQ(::mkfifo(dir.file("WINNERS.VXM").c_str(), 0644), 0);
+  const PyteRun run = runOnPyte(
+      dir, std::string("(sleep 1; printf '150,Alice\\r\\n') > WINNERS.VXM & ") + RANKER_BINARY + "; head -n 1 > typed",
+      {"late:400", "sleep:700", "keys:ab\\r", "wait:Private"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(readFile(dir.file("typed")), "ab\n");
+  EXPECT_TRUE(showsText(run, "Alice             150    Private"));
+  for (const std::string& row : run.rows) EXPECT_EQ(row.find_first_of("[;"), std::string::npos) << row;
+}
+
+// At the end-of-run key wait (after an untrapped error: the route's message
+// fails to be written, fail_writes_preload.cpp) an arrow key or F1 is taken
+// whole: the next reader gets only the Enter typed after it.
+TEST(PyteInTheLoop, KeyWaitTakesAWholeKey) {
+  if (!havePyte()) GTEST_SKIP() << "pyte is not installed (python3-pyte)";
+  for (const char* key : {"\\x1b[A", "\\x1bOP"}) {
+    TempDir dir;
+    dir.write("VXM.CFG", configWith("10"));
+    const PyteRun run = runOnPyte(
+        dir,
+        std::string("LD_PRELOAD=") + RANKER_FAIL_WRITES_LIBRARY +
+            " RANKER_FAIL_WRITES=1 ASAN_OPTIONS=verify_asan_link_order=0 " + RANKER_BINARY + "; head -n 1 > left",
+        {"wait:Hit any key to return to system", "sleep:400", std::string("keys:") + key, "sleep:300", "keys:\\r"});
+    EXPECT_EQ(run.status, 0) << key;
+    EXPECT_EQ(readFile(dir.file("left")), "\n") << key;
+    EXPECT_TRUE(showsText(run, "Hit any key to return to system")) << key;
+    EXPECT_FALSE(showsText(run, "[A") || showsText(run, "OP")) << key;
+  }
+}
+
 }  // namespace
 }  // namespace ranker::testing
