@@ -110,4 +110,11 @@ const std::vector<PaneCase>& paneCases() {
   return cases;
 }
 
+PaneCase inTheCLocale() {
+  PaneCase c = paneCase("HighBytesAsQuestionMarksInTheCLocale", configWith("10"), true,
+                        "150,\xff\xe9\x01\x7f Name\r\n160,\xb0\xdb\r\n");
+  c.utf8 = false;
+  return c;
+}
+
 }  // namespace ranker::testing

@@ -58,5 +58,7 @@ PaneResult shownByPyte(const TempDir& dir, const std::string& bytes, int width, 
 // The example, long reports, long names, star rows, control and high bytes,
 // a missing winners file, tabs on a narrow display.
 const std::vector<PaneCase>& paneCases();
+// High bytes, a control byte and DEL in the C locale: each shows as '?'.
+PaneCase inTheCLocale();
 
 }  // namespace ranker::testing

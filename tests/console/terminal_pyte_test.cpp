@@ -85,13 +85,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, Pyte, ::testing::ValuesIn(paneCases()),
 
 // Outside a UTF-8 locale every byte beyond printable ASCII shows as '?',
 // 0xFF too.
-PaneCase inTheCLocale() {
-  PaneCase c = paneCase("HighBytesAsQuestionMarksInTheCLocale", configWith("10"), true,
-                        "150,\xff\xe9\x01\x7f Name\r\n160,\xb0\xdb\r\n");
-  c.utf8 = false;
-  return c;
-}
-
 INSTANTIATE_TEST_SUITE_P(CLocale, Pyte, ::testing::Values(inTheCLocale()),
                          [](const auto& info) { return info.param.name; });
 

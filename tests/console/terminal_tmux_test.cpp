@@ -44,9 +44,10 @@ class Tmux {
 
   std::string tmux(const std::string& args) { return shell("tmux -L " + socket_ + " " + args); }
 
-  bool start(const std::string& scriptPath, int width, int rows) {
+  bool start(const std::string& scriptPath, int width, int rows, bool utf8 = true) {
+    const std::string locale = utf8 ? "C.UTF-8" : "C";
     tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(rows) +
-         " -s main 'env LANG=C.UTF-8 LC_ALL=C.UTF-8 sh " + scriptPath + "'");
+         " -s main 'env LANG=" + locale + " LC_ALL=" + locale + " sh " + scriptPath + "'");
     return tmux("has-session -t main 2>&1").empty();
   }
 
@@ -84,7 +85,7 @@ PaneResult runInPane(const PaneCase& c, const TempDir& dir) {
                         << c.before << "cd '" << dir.path() << "'\n"
                         << RANKER_BINARY << "\ntouch '" << done << "'\nsleep 60\n";
   Tmux tmux;
-  if (!tmux.start(script, c.width, c.rows)) ADD_FAILURE() << "tmux did not start";
+  if (!tmux.start(script, c.width, c.rows, c.utf8)) ADD_FAILURE() << "tmux did not start";
   if (!Tmux::waitFor(done, 20)) ADD_FAILURE() << "ranker did not finish in the pane";
   return tmux.capture(c.rows);
 }
@@ -106,6 +107,8 @@ TEST_P(Pane, ShowsWhatTheScreenModelHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Pane, ::testing::ValuesIn(paneCases()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(CLocale, Pane, ::testing::Values(inTheCLocale()),
                          [](const auto& info) { return info.param.name; });
 
 TEST(PaneByHand, FailureMessageBelowEarlierContentWithoutClearing) {
