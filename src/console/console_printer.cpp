@@ -57,8 +57,9 @@ void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
   p.glyphsInUtf8_ = setup.utf8;
   p.plainRows_ = setup.plainRows;
   p.displayRuns_ = setup.displayRuns;
+  p.flushThreshold_ = !setup.outputRedirected || setup.glyphLines ? kTerminalFlushThreshold : kFlushThreshold;
   p.pending_.clear();
-  p.pending_.reserve(kFlushThreshold + 512);
+  p.pending_.reserve(p.flushThreshold_ + 512);
   initializeScreen(p.screen_, p.lineWidth_, rows, setup.startRow, setup.startColumn);
   p.screen_.renderer = nullptr;
   if (!p.outputRedirected_) {
@@ -80,7 +81,7 @@ void printItemInGeneral(ConsolePrinter& p, std::string_view text) {
   } else {
     for (char c : text) putByte(p, static_cast<std::uint8_t>(c));
   }
-  if (p.pending_.size() >= kFlushThreshold) flushOutput(p);
+  if (p.pending_.size() >= p.flushThreshold_) flushOutput(p);
 }
 
 void moveToColumnInGeneral(ConsolePrinter& p, std::int16_t n) {

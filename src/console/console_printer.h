@@ -95,6 +95,7 @@ class ConsolePrinter {
   TerminalRenderer renderer_;
   OutputSink sink_;
   ByteBuffer pending_;            // bytes not yet handed to the sink
+  size_t flushThreshold_ = 0;     // kFlushThreshold, or kTerminalFlushThreshold on a terminal
   bool outputDiscarded_ = false;  // see discardOutput
   bool glyphLines_ = false;       // see PrinterSetup
   bool glyphsInUtf8_ = false;
@@ -140,6 +141,10 @@ void discardOutput(ConsolePrinter& printer);
 #define RANKER_FLUSH_THRESHOLD (size_t{1} << 18)
 #endif
 inline constexpr size_t kFlushThreshold = RANKER_FLUSH_THRESHOLD;
+// On a terminal (the display, or a dumb terminal's lines) the pieces are
+// smaller: the terminal draws one while the run gathers the next, where a
+// large piece would keep each of them waiting for the other.
+inline constexpr size_t kTerminalFlushThreshold = kFlushThreshold < 32768 ? kFlushThreshold : 32768;
 
 void printItemInGeneral(ConsolePrinter& printer, std::string_view text);
 void moveToColumnInGeneral(ConsolePrinter& printer, std::int16_t n);

@@ -181,10 +181,10 @@ class PlainRowWriter {
       if (printer_.pending_.size() + reserved >= kFlushThreshold) return false;
       row.start_ = printer_.pending_.spare(reserved + PlainRow::kSlack);
     } else {
-      // A row that fits on its line, from its start; what the terminal is
-      // sent for it at most: each cell's glyph in UTF-8 and a cursor move.
+      // A row from a line's start, composed here: nothing reaches the
+      // terminal before end() (which sees whether the pending bytes could
+      // reach the flush threshold).
       if (textBytes > kMaxDisplayWidth || printer_.screen_.column != 1) return false;
-      if (printer_.pending_.size() + kDisplayRowBytes >= kFlushThreshold) return false;
       row.start_ = display_.data();
     }
     row.w_ = row.start_;
@@ -211,7 +211,15 @@ class PlainRowWriter {
   // The row's text, its moves' spaces and line ends (see begin).
   static constexpr size_t kDisplayRowText =
       3 * kMaxDisplayWidth + PlainRow::kMaxPieces * (PlainRow::kMaxColumn + 2) + 2 + PlainRow::kSlack;
-  static constexpr size_t kDisplayRowBytes = kMaxDisplayWidth * (3 + 12) + 64;
+  // What the terminal is sent for a row of `length` bytes (line ends
+  // included) on `lines` lines, at most, by either path: each cell's glyph
+  // in UTF-8 (3 bytes) or a space; a cursor move (10 bytes) before each
+  // piece, each line, and each run of glyphs after a stretch of blanks
+  // (more than 16 of them, as the screen model draws fewer over); a scroll
+  // (11) for each line; the start of the drawing (13) once.
+  static constexpr size_t displayBytesAtMost(size_t length, size_t lines) {
+    return 3 * length + 10 * (PlainRow::kMaxPieces + 1 + length / 17 + lines) + 11 * lines + 13;
+  }
   // More than a row of at most kMaxDisplayWidth text bytes and kMaxPieces
   // moves has on lines wider than kMaxColumn.
   static constexpr size_t kMaxRowLines = 32;
@@ -225,7 +233,13 @@ class PlainRowWriter {
     assert(static_cast<size_t>(end - row.start_) + PlainRow::kSlack <= display_.size());
     const auto width = static_cast<size_t>(printer_.lineWidth_);
     const auto length = static_cast<size_t>(end - row.start_);
+    // The general path hands the pending bytes on inside the row that
+    // brings them to the threshold: that row is its own.
+    const auto mayReachThreshold = [&](size_t lines) {
+      return printer_.pending_.size() + displayBytesAtMost(length, lines) >= printer_.flushThreshold_;
+    };
     if (length == row.position_ && length <= width) {
+      if (mayReachThreshold(1)) return false;
       // One line: no line end before its last one (a line broken before
       // would make the row longer than its last line).
       displayPlainText(printer_.screen_, std::string_view(row.start_, length));
@@ -241,8 +255,7 @@ class PlainRowWriter {
       if (static_cast<size_t>(cr - starts[lines - 1]) > width || lines == kMaxRowLines) return false;
       starts[lines++] = cr + 2;
     }
-    if (static_cast<size_t>(end - starts[lines - 1]) > width) return false;
-    if (lines > 1 && printer_.pending_.size() + lines * kDisplayRowBytes >= kFlushThreshold) return false;
+    if (static_cast<size_t>(end - starts[lines - 1]) > width || mayReachThreshold(lines)) return false;
     starts[lines] = end + 2;
     for (size_t i = 0; i < lines; ++i) {
       displayPlainText(printer_.screen_,

@@ -191,20 +191,27 @@ TEST(PlainRowWriter, LeavesTheRowThatReachesTheFlushThresholdToTheGeneralPath) {
 // The same on the display, for rows of two lines: the sink gets the same
 // pieces whether the writer shows the rows it can or the general path shows
 // them all.
+// Rows of the most bytes a cell too: glyphs of three bytes in UTF-8, glyphs
+// apart by more blanks than are drawn over, stars over several lines.
 TEST(PlainRowWriter, OnTheDisplayLeavesTheRowThatReachesTheFlushThresholdToTheGeneralPath) {
-  const std::vector<Piece> row = {padded("Elspeth of Stormreach"), move(18), item(" 1500 "), move(26),
-                                  padded("Lieutenant Colonel")};
+  const std::vector<std::vector<Piece>> shapes = {
+      {padded("Elspeth of Stormreach"), move(18), item(" 1500 "), move(26), padded("Lieutenant Colonel")},
+      {padded(std::string(17, '\xdb')), move(18), item(" 1 "), move(26), padded("\xb0 \xb1  \xb2\xb2")},
+      {padded("A"), move(32), item("B"), move(18), item("C"), move(1), item("D"), move(30), item("E")},
+      {padded("Kell"), move(18), item(" 2730 "), move(25), item(" 12 "), padded("Star General"), stars(150)},
+  };
   const auto piecesOf = [&](bool writer, size_t rows) {
     auto f = PrinterFixture::display(80, 25, 1);
     std::vector<size_t> pieces;
     for (size_t i = 0; i < rows; ++i) {
+      const std::vector<Piece>& row = shapes[i % shapes.size()];
       const size_t before = f->out.size();
       if (!writer || !writeByTheWriter(f->p(), row)) writeInGeneral(f->p(), row);
       if (f->out.size() != before) pieces.push_back(f->out.size() - before);
     }
     return std::pair(pieces, f->p().plainRowsWritten());
   };
-  const size_t rows = 3 * kFlushThreshold / 50;  // some 50 bytes a row
+  const size_t rows = 3 * kTerminalFlushThreshold / 50;  // some 50 bytes a row
   const auto [byWriter, written] = piecesOf(true, rows);
   const auto [inGeneral, none] = piecesOf(false, rows);
   ASSERT_GE(byWriter.size(), 2u);

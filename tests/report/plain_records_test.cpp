@@ -135,10 +135,15 @@ TEST(PlainRecords, EachFastPathTakesWhatItShould) {
   display.utf8 = true;
   const Pieces onDisplay = run(dir, kAllOn, 0, 0, display);
   EXPECT_EQ(onDisplay.counts.reader.plainRecords, 1999u);
-  // Every row: those whose stars fill more than a line too, broken where
-  // redirected output breaks them.
-  EXPECT_EQ(onDisplay.counts.plainRows, 1999u);
+  // Every row, those whose stars fill more than a line too (broken where
+  // redirected output breaks them), but the few that could bring the
+  // pending bytes to the terminal's flush threshold.
+  EXPECT_GT(onDisplay.counts.plainRows, 1950u);
+  EXPECT_LT(onDisplay.counts.plainRows, 1999u);
   EXPECT_EQ(onDisplay.writes, run(dir, kAllOff, 0, 0, display).writes);
+  // The terminal gets pieces of about kTerminalFlushThreshold bytes.
+  ASSERT_GT(onDisplay.writes.size(), 3u);
+  for (const std::string& piece : onDisplay.writes) EXPECT_LT(piece.size(), kTerminalFlushThreshold + 4096);
   const Pieces displayRowsOff = run(dir, FastPaths{ReaderFastPaths{}, false}, 0, 0, display);
   EXPECT_EQ(displayRowsOff.counts.reader.plainRecords, 1999u);
   EXPECT_EQ(displayRowsOff.counts.plainRows, 0u);
