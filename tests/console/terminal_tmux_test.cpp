@@ -313,5 +313,61 @@ TEST(PaneByHand, InterruptDuringALongStarRowGivesTheTerminalBack) {
   EXPECT_EQ(shown.cursorRow, 25);
 }
 
+// Ctrl-Z mid-report in an interactive shell, then fg. While the job is
+// stopped the terminal is the shell's: its output scrolls the whole screen,
+// so after 30 lines its prompt stands on the bottom row, which the run's
+// scroll region leaves out. Going on, the run takes the terminal again and
+// redraws; the finished screen is the model's, the shell's prompt after it.
+TEST(PaneByHand, StopAndGoOnInAShell) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  const std::string fifo = dir.file("WINNERS.VXM");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // the run reads on until it is closed
+  ASSERT_GE(writer, 0);
+  // More than the first piece of terminal output holds, so that rows show.
+  const std::string first = manyWinners(1200);
+  ASSERT_EQ(::write(writer, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  const std::string script = dir.file("shell.sh");
+  std::ofstream(script) << "cd '" << dir.path() << "'\nexec env PS1='$ ' bash --norc --noprofile -i\n";
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(script, 80, 25));
+  ASSERT_TRUE(paneComesToShow(tmux, "$", 25, 10));
+  tmux.tmux(std::string("send-keys -t main '") + RANKER_BINARY + "' Enter");
+  ASSERT_TRUE(paneComesToShow(tmux, "Player ", 25, 10));
+  tmux.tmux("send-keys -t main C-z");
+  ASSERT_TRUE(paneComesToShow(tmux, "Stopped", 25, 10));
+  tmux.tmux("send-keys -t main 'seq 30' Enter");
+  ASSERT_TRUE(paneComesToShow(tmux, "30", 25, 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const PaneResult stopped = tmux.capture(25);
+  EXPECT_EQ(stopped.rows[23], "30");
+  EXPECT_EQ(stopped.rows[24], "$");
+  EXPECT_EQ(stopped.cursorRow, 25);
+
+  tmux.tmux("send-keys -t main fg Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string last = "150,Last One\r\n";
+  ASSERT_EQ(::write(writer, last.data(), last.size()), static_cast<ssize_t>(last.size()));
+  ::close(writer);
+  ASSERT_TRUE(paneComesToShow(tmux, "Last One", 25, 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const PaneResult shown = tmux.capture(25);
+
+  TempDir same;
+  const PaneCase c = paneCase("stopped", configWith("10"), true, first + last);
+  same.write("VXM.CFG", c.config);
+  same.write("WINNERS.VXM", c.winners);
+  const PaneResult model = modelOf(c, same, 1);
+  for (size_t r = 0; r < model.rows.size(); ++r) {
+    if (static_cast<int>(r) + 1 == model.cursorRow) {
+      EXPECT_EQ(shown.rows[r], "$") << "row " << r + 1;  // the prompt where the run left the cursor
+    } else {
+      EXPECT_EQ(shown.rows[r], model.rows[r]) << "row " << r + 1;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ranker::testing
