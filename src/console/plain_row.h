@@ -197,7 +197,9 @@ class PlainRowWriter {
   // Ends the row's line and the row; false, with nothing written, for a row
   // on the display that does not fit on its line.
   bool end(PlainRow& row) {
-    if (!redirected_) return showOnDisplay(row);
+    if (!redirected_) [[unlikely]] {
+      return showOnDisplay(row);
+    }
     PlainRow::putLineEnd(row.w_);
     const auto written = static_cast<size_t>(row.w_ + 2 - row.start_);
     assert(written <= row.reserved_);
