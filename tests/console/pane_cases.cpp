@@ -76,16 +76,23 @@ PaneResult shownByPyte(const TempDir& dir, const std::string& bytes, int width, 
            : "") +
       " < " + input;
   if (resize != nullptr) rows = resize->rows;
+  std::istringstream lines(outputOf(command));
+  return readPyteScreen(lines, rows);
+}
+
+std::string outputOf(const std::string& command) {
   std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe != nullptr) {
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
     ::pclose(pipe);
   }
+  return out;
+}
+
+PaneResult readPyteScreen(std::istream& lines, int rows) {
   PaneResult result;
-  std::istringstream lines(out);
   std::string line;
   for (int r = 0; r < rows && std::getline(lines, line); ++r) result.rows.push_back(line);
   lines >> result.cursorRow >> result.cursorColumn;

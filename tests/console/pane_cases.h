@@ -2,6 +2,7 @@
 // model of the same run that what they show is compared with.
 #pragma once
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ struct PyteResize {
 };
 PaneResult shownByPyte(const TempDir& dir, const std::string& bytes, int width, int rows,
                        const PyteResize* resize = nullptr);
+// What `command` (sh) writes on its standard output.
+std::string outputOf(const std::string& command);
+// The rows and the cursor as the pyte scripts print them, read from `lines`.
+PaneResult readPyteScreen(std::istream& lines, int rows);
 
 // The example, long reports, long names, star rows, control and high bytes,
 // a missing winners file, tabs on a narrow display.

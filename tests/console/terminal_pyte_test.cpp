@@ -199,9 +199,7 @@ TEST(PyteByHand, DumbTerminalShowsTheLinesOfRedirectedOutput) {
 // query itself, and the steps type keys as a person would (see
 // pyte_terminal.py). The rows it shows, its cursor, and the exit status.
 struct PyteRun {
-  std::vector<std::string> rows;
-  int cursorRow = 0;
-  int cursorColumn = 0;
+  PaneResult screen;
   int status = -1;
 };
 
@@ -211,23 +209,15 @@ PyteRun runOnPyte(const TempDir& dir, const std::string& command, const std::vec
                      "' && /usr/bin/python3 " RANKER_SOURCE_DIR "/tests/console/pyte_terminal.py " +
                      std::to_string(width) + " " + std::to_string(rows) + " \"" + command + "\"";
   for (const std::string& step : steps) line += " '" + step + "'";
-  std::string out;
-  if (FILE* pipe = ::popen(line.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-  }
+  std::istringstream lines(outputOf(line));
   PyteRun run;
-  std::istringstream lines(out);
-  std::string text;
-  for (int r = 0; r < rows && std::getline(lines, text); ++r) run.rows.push_back(text);
-  lines >> run.cursorRow >> run.cursorColumn >> run.status;
+  run.screen = readPyteScreen(lines, rows);
+  lines >> run.status;
   return run;
 }
 
 bool showsText(const PyteRun& run, const std::string& text) {
-  for (const std::string& row : run.rows) {
+  for (const std::string& row : run.screen.rows) {
     if (row.find(text) != std::string::npos) return true;
   }
   return false;
@@ -246,8 +236,8 @@ TEST(PyteInTheLoop, TypedAheadInputReachesTheNextReader) {
   EXPECT_EQ(readFile(dir.file("typed")), "echo one\ntwo\n");
   const PaneCase c = paneCase("typed", exampleFile("VXM.CFG"), true, exampleFile("WINNERS.VXM"));
   const PaneResult model = modelOf(c, dir, 1);
-  ASSERT_EQ(run.rows.size(), model.rows.size());
-  for (size_t r = 0; r < model.rows.size(); ++r) EXPECT_EQ(run.rows[r], model.rows[r]) << "row " << r + 1;
+  ASSERT_EQ(run.screen.rows.size(), model.rows.size());
+  for (size_t r = 0; r < model.rows.size(); ++r) EXPECT_EQ(run.screen.rows[r], model.rows[r]) << "row " << r + 1;
 }
 
 // pyte answers the cursor query after the run has stopped waiting for it,
@@ -265,7 +255,7 @@ TEST(PyteInTheLoop, ALateAnswerNeverReachesTheNextReader) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(dir.file("typed")), "ab\n");
   EXPECT_TRUE(showsText(run, "Alice             150    Private"));
-  for (const std::string& row : run.rows) EXPECT_EQ(row.find_first_of("[;"), std::string::npos) << row;
+  for (const std::string& row : run.screen.rows) EXPECT_EQ(row.find_first_of("[;"), std::string::npos) << row;
 }
 
 // At the end-of-run key wait (after an untrapped error: the route's message
