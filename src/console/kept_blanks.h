@@ -78,22 +78,20 @@ inline void keptBlanksByWords(const std::uint8_t* bytes, const std::uint8_t* cel
 
 #if defined(RANKER_HAVE_SSE2_KEPT_BLANKS)
 inline void keptBlanksBySse2(const std::uint8_t* bytes, const std::uint8_t* cells, size_t n, KeptBlanks kept) {
-  const __m128i spaces = _mm_set1_epi8(' ');
+  // The sixteen bits of the bytes from `at` on.
+  const auto sixteen = [&](size_t at) -> std::uint64_t {
+    const __m128i spaces = _mm_set1_epi8(' ');
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + at));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(b, spaces), _mm_cmpeq_epi8(c, spaces))));
+  };
   kept_blanks_detail::clear(kept);
   size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
-    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(b, spaces), _mm_cmpeq_epi8(c, spaces));
-    kept[i / 64] |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(both))) << (i % 64);
-  }
+  for (; i + 16 <= n; i += 16) kept[i / 64] |= sixteen(i) << (i % 64);
   if (i < n && n >= 16) {
     // The last sixteen, overlapping bytes whose bits are set already.
-    const size_t start = n - 16;
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + start));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + start));
-    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(b, spaces), _mm_cmpeq_epi8(c, spaces));
-    kept_blanks_detail::addBits(static_cast<unsigned>(_mm_movemask_epi8(both)), start, kept);
+    kept_blanks_detail::addBits(sixteen(n - 16), n - 16, kept);
     return;
   }
   kept_blanks_detail::addByBytes(bytes, cells, i, n, kept);

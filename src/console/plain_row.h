@@ -12,9 +12,10 @@
 // flush threshold (the general path hands them to the sink inside such a
 // row). On the display, where items are shown in runs (displayRuns), a row
 // is declined at its end, still with nothing written, unless each of its
-// lines fits on a display line: then the general path shows the items of a
-// line one after another as one text, and each line end. The padded items copy their texts in
-// whole words (kTextReadAhead).
+// lines fits on a display line and its terminal bytes could not bring the
+// pending ones to the threshold: then the general path shows the items of
+// a line one after another as one text, and each line end. The padded
+// items copy their texts in whole words (kTextReadAhead).
 //
 //   PlainRowWriter rows(printer);
 //   PlainRow row;
@@ -195,7 +196,7 @@ class PlainRowWriter {
   }
 
   // Ends the row's line and the row; false, with nothing written, for a row
-  // on the display that does not fit on its line.
+  // on the display that the general path must show (see showOnDisplay).
   bool end(PlainRow& row) {
     if (!redirected_) [[unlikely]] {
       return showOnDisplay(row);
@@ -234,30 +235,22 @@ class PlainRowWriter {
     const char* const end = row.w_;
     assert(static_cast<size_t>(end - row.start_) + PlainRow::kSlack <= display_.size());
     const auto width = static_cast<size_t>(printer_.lineWidth_);
-    const auto length = static_cast<size_t>(end - row.start_);
-    // The general path hands the pending bytes on inside the row that
-    // brings them to the threshold: that row is its own.
-    const auto mayReachThreshold = [&](size_t lines) {
-      return printer_.pending_.size() + displayBytesAtMost(length, lines) >= printer_.flushThreshold_;
-    };
-    if (length == row.position_ && length <= width) {
-      if (mayReachThreshold(1)) return false;
-      // One line: no line end before its last one (a line broken before
-      // would make the row longer than its last line).
-      displayPlainText(printer_.screen_, std::string_view(row.start_, length));
-      newDisplayLine(printer_.screen_);
-      ++rows_;
-      return true;
-    }
-    // Where each line of the row starts, and where the last one ends.
+    // Where each line of the row starts, and where the last one ends. A row
+    // no longer than its last line has no line end before it: no search.
     std::array<const char*, kMaxRowLines + 1> starts;
     size_t lines = 0;
     starts[lines++] = row.start_;
-    for (const char* cr; (cr = lineEnd(starts[lines - 1], end)) != nullptr;) {
-      if (static_cast<size_t>(cr - starts[lines - 1]) > width || lines == kMaxRowLines) return false;
-      starts[lines++] = cr + 2;
+    if (static_cast<size_t>(end - row.start_) != row.position_) {
+      for (const char* cr; (cr = lineEnd(starts[lines - 1], end)) != nullptr;) {
+        if (static_cast<size_t>(cr - starts[lines - 1]) > width || lines == kMaxRowLines) return false;
+        starts[lines++] = cr + 2;
+      }
     }
-    if (static_cast<size_t>(end - starts[lines - 1]) > width || mayReachThreshold(lines)) return false;
+    if (static_cast<size_t>(end - starts[lines - 1]) > width) return false;
+    // The general path hands the pending bytes on inside the row that
+    // brings them to the threshold: that row is its own.
+    const auto length = static_cast<size_t>(end - row.start_);
+    if (printer_.pending_.size() + displayBytesAtMost(length, lines) >= printer_.flushThreshold_) return false;
     starts[lines] = end + 2;
     for (size_t i = 0; i < lines; ++i) {
       displayPlainText(printer_.screen_,

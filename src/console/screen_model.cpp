@@ -189,27 +189,25 @@ void showRun(ScreenModel& s, const std::uint8_t* bytes, size_t n) {
         renderGlyphs(*s.renderer, s.row, s.column + static_cast<int>(first), bytes + first, end - first);
         if (end < n) renderBlanksKept(*s.renderer, s.row, s.column + static_cast<int>(end), n - end);
       }
-      s.column += static_cast<int>(n);
-      ++s.runsShown;
-      return;
-    }
-    for (size_t k = 0; k < n;) {
-      size_t j = k;
-      if (!run.isDrawn(k)) {
-        j = run.nextDrawn(k);
-        renderBlanksKept(*s.renderer, s.row, s.column + static_cast<int>(k), j - k);
-      } else {
-        // Glyphs, and short stretches of kept blanks with glyphs after them.
-        for (;;) {
-          j = run.nextKept(j);
-          const size_t blanks = run.nextDrawn(j);
-          if (blanks == n || blanks - j > kBlanksDrawnInARun) break;
-          j = blanks;
+    } else {
+      for (size_t k = 0; k < n;) {
+        size_t j = k;
+        if (!run.isDrawn(k)) {
+          j = run.nextDrawn(k);
+          renderBlanksKept(*s.renderer, s.row, s.column + static_cast<int>(k), j - k);
+        } else {
+          // Glyphs, and short stretches of kept blanks with glyphs after them.
+          for (;;) {
+            j = run.nextKept(j);
+            const size_t blanks = run.nextDrawn(j);
+            if (blanks == n || blanks - j > kBlanksDrawnInARun) break;
+            j = blanks;
+          }
+          std::memcpy(cells + k, bytes + k, j - k);
+          renderGlyphs(*s.renderer, s.row, s.column + static_cast<int>(k), bytes + k, j - k);
         }
-        std::memcpy(cells + k, bytes + k, j - k);
-        renderGlyphs(*s.renderer, s.row, s.column + static_cast<int>(k), bytes + k, j - k);
+        k = j;
       }
-      k = j;
     }
   }
   s.column += static_cast<int>(n);

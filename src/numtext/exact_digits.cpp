@@ -57,7 +57,8 @@ ExactDigits exactDigits(float magnitude) {
     q = biased - 150;
   }
 
-  // m * 2^q is m * 2^q when q >= 0, and m * 5^-q / 10^-q when q < 0.
+  // The value is the whole number m * 2^q when q >= 0, and m * 5^-q / 10^-q
+  // when q < 0: the digits of m * 5^-q with the point -q places from the end.
   DecimalLimbs n(m);
   if (q >= 0) {
     n.multiplyByPowerOf(2, 0x80000000u, 31, q);

@@ -22,18 +22,7 @@
 namespace ranker::testing {
 namespace {
 
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
-bool haveTmux() { return shell("command -v tmux").find("tmux") != std::string::npos; }
+bool haveTmux() { return outputOf("command -v tmux").find("tmux") != std::string::npos; }
 
 // Runs `script` (sh) in a fresh tmux server with a width x rows pane; waits
 // until it has touched `doneFile`, then captures the pane.
@@ -42,7 +31,7 @@ class Tmux {
   Tmux() : socket_("ranker-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++)) {}
   ~Tmux() { tmux("kill-server 2>/dev/null"); }
 
-  std::string tmux(const std::string& args) { return shell("tmux -L " + socket_ + " " + args); }
+  std::string tmux(const std::string& args) { return outputOf("tmux -L " + socket_ + " " + args); }
 
   bool start(const std::string& scriptPath, int width, int rows, bool utf8 = true) {
     const std::string locale = utf8 ? "C.UTF-8" : "C";
