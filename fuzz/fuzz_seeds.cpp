@@ -40,6 +40,14 @@ int main(int argc, char** argv) {
     const std::string header{'\0', static_cast<char>(cfg.size() >> 8), static_cast<char>(cfg.size() & 0xFF)};
     put(root / "whole_run" / "UsualRecords", header + cfg + winners);
     ++n;
+    // The same with LF line ends, and names that begin with an exponent letter.
+    std::string lf;
+    for (int i = 0; lf.size() < 3000; ++i) {
+      lf += std::to_string((i * 7919) % 400 - 60) + (i % 3 == 0 ? ",Elspeth " : ",Kell ") +
+            std::string(static_cast<size_t>(i % 23), 'x') + "\n";
+    }
+    put(root / "whole_run" / "UsualRecordsLf", header + cfg + lf);
+    ++n;
     // The same with each way the output can fail, at the first and a later write.
     for (char kind = 1; kind <= 4; ++kind) {
       for (char first : {0, 3}) {

@@ -1,8 +1,10 @@
 #include "input/plain_record.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "input/delimiter_scan.h"
 #include "input/digits_scan.h"
@@ -13,7 +15,38 @@ namespace {
 
 static_assert(kPlainRecordReadAhead <= kBufferReadAhead);
 
+// What a look at the buffered bytes finds at their front: a plain record
+// (and the byte after it), none, or the start of one cut short by their end,
+// so that its reads or the end test after it would read on.
+enum class Scan { found, notPlain, cut };
+
 bool isDigit(std::uint8_t byte) { return static_cast<unsigned>(byte - '0') < 10u; }
+
+bool isExponentLetter(std::uint8_t byte) { return byte == 'D' || byte == 'E' || byte == 'd' || byte == 'e'; }
+
+// The bytes that begin no number: the number scanner stops at one at once,
+// and none is a type suffix, so that the text it begins is 0. Digits, signs,
+// the point, the radix prefix, the suffixes and the exponent letters are not
+// among them, nor blanks, controls and the comma.
+constexpr std::array<bool, 256> kBeginsNoNumber = [] {
+  std::array<bool, 256> begins{};
+  for (unsigned byte = ' ' + 1; byte < 256; ++byte) begins[byte] = true;
+  for (const char c : std::string_view(",0123456789+-.&#!%DEde")) begins[static_cast<std::uint8_t>(c)] = false;
+  return begins;
+}();
+
+bool beginsNoNumber(std::uint8_t byte) { return kBeginsNoNumber[byte]; }
+
+// Whether `bytes` begin with a text the number scanner gives 0 for, without
+// a type suffix to check: a byte that begins no number, or an exponent
+// letter (which the scanner takes even with no digits before it) and such a
+// byte after it, where the exponent's sign or digits would be. An exponent
+// letter that ends `bytes` may begin one.
+bool beginsAWordOfNoNumber(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return false;
+  if (beginsNoNumber(bytes[0])) return true;
+  return isExponentLetter(bytes[0]) && (bytes.size() == 1 || beginsNoNumber(bytes[1]));
+}
 
 // The index of the first byte in [from, size) that is a quotation mark or
 // below 0x20, or the size: where a quoted name of printable bytes ends.
@@ -22,83 +55,150 @@ size_t closingQuote(std::span<const std::uint8_t> bytes, size_t from) {
   return from;
 }
 
-// After the closing quotation mark at `mark`: the spaces the field's end
-// skips, then the index of the byte that stands after them.
+// After the mark at `mark`: the spaces a field's end skips, then the index
+// of the byte that stands after them.
 size_t afterSpaces(std::span<const std::uint8_t> bytes, size_t mark) {
   size_t i = mark + 1;
   while (i < bytes.size() && bytes[i] == ' ') ++i;
   return i;
 }
 
-// The plain record at the front of `bytes`, when its line end and the byte
-// after it are among them too.
-bool findPlainRecord(std::span<const std::uint8_t> bytes, PlainRecord& r) {
+// The digits of a word's points, with the room a view may be read to.
+inline constexpr char kZeroDigits[kPlainRecordReadAhead + 8] = "0";
+
+// Points that are a word the number scanner gives 0 for, as a file with LF
+// line ends has them (the name before, an LF kept, the points after): from
+// a byte that begins no number up to a space or a comma, LFs kept, no other
+// byte below 0x20. After a space come spaces, then a comma or the byte that
+// begins the name. Sets `nameStart`.
+[[gnu::noinline]] Scan scanWordPoints(std::span<const std::uint8_t> bytes, PlainRecord& r, size_t& nameStart) {
+  size_t i = 0;
+  for (;;) {
+    i = firstDelimiterLike(bytes.data(), i, bytes.size(), true);
+    if (i == bytes.size()) return Scan::cut;
+    if (bytes[i] != '\n') break;
+    ++i;  // an LF stays in the field (a CR right after it, dropped, ends the loop and is declined below)
+  }
+  if (bytes[i] == ' ') {
+    i = afterSpaces(bytes, i);
+    if (i == bytes.size()) return Scan::cut;
+  }
+  // A comma, consumed; or after spaces the byte that begins the name (an LF
+  // among them, which the name drops). A CR would end a line.
+  if (bytes[i] == ',')
+    ++i;
+  else if (bytes[i] < 0x20 && bytes[i] != '\n')
+    return Scan::notPlain;
+  nameStart = i;
+  r.points = 0;
+  r.digits = std::string_view(kZeroDigits, 1);
+  return Scan::found;
+}
+
+// The points field: up to 7 digits, a minus sign before them, and the
+// comma; or a word (scanWordPoints). Sets `nameStart`.
+[[gnu::always_inline]] inline Scan scanPoints(std::span<const std::uint8_t> bytes, PlainRecord& r, size_t& nameStart) {
   size_t i = 0;
   const bool minus = i < bytes.size() && bytes[i] == '-';
   if (minus) ++i;
   const size_t digitsStart = i;
   std::int32_t n = 0;
-  if (!digitsBeforeComma(bytes, i, n)) return false;
-  const size_t digits = i - digitsStart;
-
-  // A name of bytes from 0x20 up, no comma, ended by the CR: nothing in it
-  // is a delimiter, a layout byte or a quotation mark that would open a
-  // quoted field, and only trailing spaces are trimmed. Or a quoted name:
-  // bytes from 0x20 up between two quotation marks (commas and spaces
-  // kept), then spaces, then the CR.
-  size_t nameStart = i + 1;
-  if (nameStart >= bytes.size() || bytes[nameStart] == ' ') return false;
-  size_t nameLength = 0;
-  size_t cr = 0;
-  if (bytes[nameStart] == '"') {
-    const size_t mark = closingQuote(bytes, ++nameStart);
-    if (mark == bytes.size() || bytes[mark] != '"') return false;
-    nameLength = mark - nameStart;
-    cr = afterSpaces(bytes, mark);
-  } else {
-    cr = firstDelimiterLike(bytes.data(), nameStart, bytes.size(), false);
-    nameLength = cr - nameStart;
-    while (nameLength > 0 && bytes[nameStart + nameLength - 1] == ' ') --nameLength;
+  if (!digitsBeforeComma(bytes, i, n)) [[unlikely]] {
+    size_t end = digitsStart;
+    while (end < bytes.size() && isDigit(bytes[end])) ++end;
+    if (end == bytes.size() && end - digitsStart <= kMaxPlainDigits) return Scan::cut;
+    if (!minus && beginsAWordOfNoNumber(bytes)) return scanWordPoints(bytes, r, nameStart);
+    return Scan::notPlain;
   }
-  if (cr >= bytes.size() || bytes[cr] != '\r') return false;
-  const size_t next = afterLineEnd(bytes, cr);
-  // The end test must find the next byte here, and not the end mark.
-  if (next == 0 || next >= bytes.size() || bytes[next] == 0x1A) return false;
-
   const auto* text = reinterpret_cast<const char*>(bytes.data());
   r.points = minus ? -n : n;  // "-0" is 0
-  r.digits = std::string_view(text + digitsStart, digits);
-  r.name = std::string_view(text + nameStart, nameLength);
-  r.length = static_cast<std::uint16_t>(next);
-  return true;
+  r.digits = std::string_view(text + digitsStart, i - digitsStart);
+  nameStart = i + 1;
+  return Scan::found;
 }
 
-// Whether the reads of the record at the front of `bytes` and the end test
-// after it would read the next block: `bytes` are the start of a plain
-// record cut short by their end (nothing, a minus sign, digits, then a
-// comma, a name, quoted or not, without its line end), or a plain record
-// with nothing after its line end.
-bool isCutPlainRecord(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() >= kReadBlockSize) return false;
-  size_t i = 0;
-  if (i < bytes.size() && bytes[i] == '-') ++i;
-  const size_t digitsStart = i;
-  while (i < bytes.size() && isDigit(bytes[i])) ++i;
-  if (i - digitsStart > kMaxPlainDigits) return false;
-  if (i == bytes.size()) return true;
-  if (bytes[i] != ',') return false;
-  if (i + 1 < bytes.size() && bytes[i + 1] == '"') {
-    i = closingQuote(bytes, i + 2);
-    if (i == bytes.size()) return true;
-    if (bytes[i] != '"') return false;
-    i = afterSpaces(bytes, i);
-  } else {
-    i = firstDelimiterLike(bytes.data(), i + 1, bytes.size(), false);
+// An unquoted name from `nameStart` whose bytes hold LFs, which the field
+// drops: its bytes without them in the next of `names`, spaces trimmed at
+// its end, and `end` at the byte below 0x20 or the comma that ends it.
+[[gnu::noinline]] Scan composeName(std::span<const std::uint8_t> bytes, size_t nameStart, size_t& end, PlainRecord& r,
+                                   PlainRecordNames& names) {
+  // LFs first: what the field keeps begins with the byte after them, which
+  // must not be a space or a quotation mark that the string's rules treat
+  // apart (nor a CR, dropped after an LF).
+  size_t from = nameStart;
+  while (bytes[from] == '\n') {
+    if (++from == bytes.size()) return Scan::cut;
   }
-  if (i == bytes.size()) return true;
-  if (bytes[i] != '\r') return false;
-  const size_t after = i + 1;
-  return after == bytes.size() || (bytes[after] == '\n' && after + 1 == bytes.size());
+  if (bytes[from] == ' ' || bytes[from] == '"' || bytes[from] == '\r') return Scan::notPlain;
+  char* const scratch = names.places[names.next].data();
+  size_t length = 0;
+  for (;;) {
+    const size_t stop = firstDelimiterLike(bytes.data(), from, bytes.size(), false);
+    // In whole 16-byte pieces: the buffer may be read, and `scratch` written, that far on.
+    for (size_t k = 0; k < stop - from; k += 16) std::memcpy(scratch + length + k, bytes.data() + from + k, 16);
+    length += stop - from;
+    if (stop == bytes.size()) return Scan::cut;
+    if (bytes[stop] != '\n') {
+      end = stop;
+      break;
+    }
+    from = stop + 1;
+    if (from == bytes.size()) return Scan::cut;
+    if (bytes[from] == '\r') return Scan::notPlain;  // dropped with the LF
+  }
+  while (length > 0 && scratch[length - 1] == ' ') --length;
+  std::memset(scratch + length, 0, kPlainRecordReadAhead + 8);
+  r.name = std::string_view(scratch, length);
+  names.next ^= 1;
+  return Scan::found;
+}
+
+// The plain record at the front of `bytes`: the points, then a name of
+// bytes from 0x20 up, no comma: nothing in it is a delimiter, a layout byte
+// or a quotation mark that would open a quoted field, only trailing spaces
+// are trimmed, and LFs are dropped. Or a quoted name: bytes from 0x20 up
+// between two quotation marks (commas and spaces kept), then spaces. Then a
+// comma or a line end, and a byte after it that is not the end mark, for
+// the end test to find.
+[[gnu::always_inline]] inline Scan scanPlainRecord(std::span<const std::uint8_t> bytes, PlainRecord& r,
+                                                   PlainRecordNames& names) {
+  size_t nameStart = 0;
+  if (const Scan points = scanPoints(bytes, r, nameStart); points != Scan::found) return points;
+  if (nameStart >= bytes.size()) return Scan::cut;
+  if (bytes[nameStart] == ' ') return Scan::notPlain;
+  const auto* text = reinterpret_cast<const char*>(bytes.data());
+  size_t end = 0;
+  if (bytes[nameStart] == '"') {
+    const size_t mark = closingQuote(bytes, nameStart + 1);
+    if (mark == bytes.size()) return Scan::cut;
+    if (bytes[mark] != '"') return Scan::notPlain;
+    r.name = std::string_view(text + nameStart + 1, mark - nameStart - 1);
+    end = afterSpaces(bytes, mark);
+    if (end == bytes.size()) return Scan::cut;
+  } else {
+    end = firstDelimiterLike(bytes.data(), nameStart, bytes.size(), false);
+    if (end == bytes.size()) return Scan::cut;
+    if (bytes[end] == '\n') [[unlikely]] {
+      if (const Scan name = composeName(bytes, nameStart, end, r, names); name != Scan::found) return name;
+    } else {
+      size_t nameLength = end - nameStart;
+      while (nameLength > 0 && bytes[nameStart + nameLength - 1] == ' ') --nameLength;
+      r.name = std::string_view(text + nameStart, nameLength);
+    }
+  }
+  size_t next = end + 1;
+  if (bytes[end] == '\r') {
+    // An LF after the CR goes with it. The byte after the bytes may be read
+    // (kBufferReadAhead): when it is one, next is past them either way.
+    next += bytes.data()[next] == '\n' ? 1 : 0;
+  } else if (bytes[end] != ',') {
+    return Scan::notPlain;
+  }
+  // The end test must find the next byte here, and not the end mark.
+  if (next >= bytes.size()) return Scan::cut;
+  if (bytes[next] == 0x1A) return Scan::notPlain;
+  r.length = static_cast<std::uint16_t>(next);
+  return Scan::found;
 }
 
 }  // namespace
@@ -111,8 +211,8 @@ InputChannel* FieldReader::plainRecordChannel(int channel) {
 PlainRecordReader::PlainRecordReader(FieldReader& reader, int channel)
     : reader_(reader), channel_(reader.plainRecordChannel(channel)) {}
 
-bool PlainRecordReader::peek(PlainRecord& record) const {
-  return channel_ != nullptr && findPlainRecord(channel_->buffered(), record);
+bool PlainRecordReader::peek(PlainRecord& record) {
+  return channel_ != nullptr && scanPlainRecord(channel_->buffered(), record, names_) == Scan::found;
 }
 
 void PlainRecordReader::take(const PlainRecord& record) {
@@ -122,7 +222,10 @@ void PlainRecordReader::take(const PlainRecord& record) {
 }
 
 bool PlainRecordReader::readAhead() {
-  return channel_ != nullptr && !channel_->endReached() && isCutPlainRecord(channel_->buffered()) &&
+  if (channel_ == nullptr || channel_->endReached()) return false;
+  const std::span<const std::uint8_t> bytes = channel_->buffered();
+  PlainRecord ignored;
+  return bytes.size() < kReadBlockSize && scanPlainRecord(bytes, ignored, names_) == Scan::cut &&
          channel_->readBlockAhead();
 }
 

@@ -54,9 +54,9 @@ bool rankOf(const PlainRecord& r, float pointsPerRank, std::int32_t wholePerRank
 }
 
 // printNumberItem's text for the points: without leading zeros the file's
-// digits are the printed ones.
+// digits are the printed ones, and so is a lone 0.
 void pointsItem(PlainRow& row, const PlainRecord& r) {
-  if (r.digits[0] != '0') return row.framedPaddedItem(r.points < 0 ? '-' : ' ', r.digits, ' ');
+  if (r.digits[0] != '0' || r.digits.size() == 1) return row.framedPaddedItem(r.points < 0 ? '-' : ' ', r.digits, ' ');
   row.item(numberItemText(static_cast<float>(r.points)).view());
 }
 

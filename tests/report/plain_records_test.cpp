@@ -162,6 +162,16 @@ TEST(PlainRecords, EachFastPathTakesWhatItShould) {
   }
   dir.write("VXM.CFG", configWith("100"));
 
+  // LF line ends: a name runs on to the next points, and the points after
+  // it are a word (0); those records are taken in one step too, rows and all.
+  std::string lf;
+  for (int i = 0; i < 2000; ++i) lf += std::to_string(i * 7 - 300) + (i % 2 == 0 ? ",Elspeth " : ",Kell ") + "\n";
+  dir.write("WINNERS.VXM", lf);
+  const Pieces lfRun = run(dir, kAllOn);
+  EXPECT_EQ(lfRun.counts.reader.plainRecords, 1999u);
+  EXPECT_EQ(lfRun.counts.plainRows, 1999u);
+  EXPECT_EQ(lfRun.writes, run(dir, kAllOff).writes);
+
   // Quoted names are plain too; a space before the quotation mark is not.
   dir.write("WINNERS.VXM", quoted);
   const Pieces quotedRun = run(dir, kAllOn);

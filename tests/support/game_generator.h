@@ -1,6 +1,7 @@
 // Generated games: winners files that mix plain records with every kind of
 // record the reader handles otherwise (quoted, odd points, odd line ends,
-// control bytes in names), under points per rank that keep star rows short.
+// control bytes in names; some files with LF line ends), under points per
+// rank that keep star rows short.
 #pragma once
 
 #include <random>
@@ -59,12 +60,16 @@ class Generator {
   }
 
   std::string lineEnd() {
+    if (lfFile_) return chance(97) ? "\n" : "\r\n";
     if (chance(92)) return "\r\n";
     static const char* const kOdd[] = {"\r", "\n", "\n\r", "\r\n\r\n", " \r\n", ",\r\n"};
     return kOdd[below(sizeof kOdd / sizeof kOdd[0])];
   }
 
+  // Some files have LF line ends, whose records do not line up with their
+  // lines: a name runs on to the next points.
   std::string winners(int records, int perRank) {
+    lfFile_ = chance(10);
     std::string s;
     for (int i = 0; i < records; ++i) s += points(perRank) + (chance(97) ? "," : " ") + name() + lineEnd();
     if (chance(10)) s += "\x1a" + points(perRank) + ",After the end mark\r\n";
@@ -81,6 +86,7 @@ class Generator {
 
  private:
   std::mt19937 rng_;
+  bool lfFile_ = false;
 };
 
 // A generated game in `dir`: a configuration, then as many records as
