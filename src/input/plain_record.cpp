@@ -20,6 +20,12 @@ static_assert(kPlainRecordReadAhead <= kBufferReadAhead);
 // so that its reads or the end test after it would read on.
 enum class Scan { found, notPlain, cut };
 
+// What a part of a record's scan finds, and where it ends when it is found.
+struct ScanTo {
+  Scan scan;
+  size_t at = 0;
+};
+
 bool isDigit(std::uint8_t byte) { return static_cast<unsigned>(byte - '0') < 10u; }
 
 bool isExponentLetter(std::uint8_t byte) { return byte == 'D' || byte == 'E' || byte == 'd' || byte == 'e'; }
@@ -70,34 +76,33 @@ inline constexpr char kZeroDigits[kPlainRecordReadAhead + 8] = "0";
 // line ends has them (the name before, an LF kept, the points after): from
 // a byte that begins no number up to a space or a comma, LFs kept, no other
 // byte below 0x20. After a space come spaces, then a comma or the byte that
-// begins the name. Sets `nameStart`.
-[[gnu::noinline]] Scan scanWordPoints(std::span<const std::uint8_t> bytes, PlainRecord& r, size_t& nameStart) {
+// begins the name. When found, `at` is where the name begins.
+[[gnu::noinline]] ScanTo scanWordPoints(std::span<const std::uint8_t> bytes, PlainRecord& r) {
   size_t i = 0;
   for (;;) {
     i = firstDelimiterLike(bytes.data(), i, bytes.size(), true);
-    if (i == bytes.size()) return Scan::cut;
+    if (i == bytes.size()) return {Scan::cut};
     if (bytes[i] != '\n') break;
     ++i;  // an LF stays in the field (a CR right after it, dropped, ends the loop and is declined below)
   }
   if (bytes[i] == ' ') {
     i = afterSpaces(bytes, i);
-    if (i == bytes.size()) return Scan::cut;
+    if (i == bytes.size()) return {Scan::cut};
   }
   // A comma, consumed; or after spaces the byte that begins the name (an LF
   // among them, which the name drops). A CR would end a line.
   if (bytes[i] == ',')
     ++i;
   else if (bytes[i] < 0x20 && bytes[i] != '\n')
-    return Scan::notPlain;
-  nameStart = i;
+    return {Scan::notPlain};
   r.points = 0;
   r.digits = std::string_view(kZeroDigits, 1);
-  return Scan::found;
+  return {Scan::found, i};
 }
 
 // The points field: up to 7 digits, a minus sign before them, and the
-// comma; or a word (scanWordPoints). Sets `nameStart`.
-[[gnu::always_inline]] inline Scan scanPoints(std::span<const std::uint8_t> bytes, PlainRecord& r, size_t& nameStart) {
+// comma; or a word (scanWordPoints). When found, `at` is where the name begins.
+[[gnu::always_inline]] inline ScanTo scanPoints(std::span<const std::uint8_t> bytes, PlainRecord& r) {
   size_t i = 0;
   const bool minus = i < bytes.size() && bytes[i] == '-';
   if (minus) ++i;
@@ -106,51 +111,51 @@ inline constexpr char kZeroDigits[kPlainRecordReadAhead + 8] = "0";
   if (!digitsBeforeComma(bytes, i, n)) [[unlikely]] {
     size_t end = digitsStart;
     while (end < bytes.size() && isDigit(bytes[end])) ++end;
-    if (end == bytes.size() && end - digitsStart <= kMaxPlainDigits) return Scan::cut;
-    if (!minus && beginsAWordOfNoNumber(bytes)) return scanWordPoints(bytes, r, nameStart);
-    return Scan::notPlain;
+    if (end == bytes.size() && end - digitsStart <= kMaxPlainDigits) return {Scan::cut};
+    if (!minus && beginsAWordOfNoNumber(bytes)) return scanWordPoints(bytes, r);
+    return {Scan::notPlain};
   }
   const auto* text = reinterpret_cast<const char*>(bytes.data());
   r.points = minus ? -n : n;  // "-0" is 0
   r.digits = std::string_view(text + digitsStart, i - digitsStart);
-  nameStart = i + 1;
-  return Scan::found;
+  return {Scan::found, i + 1};
 }
 
 // An unquoted name from `nameStart` whose bytes hold LFs, which the field
 // drops: its bytes without them in the next of `names`, spaces trimmed at
-// its end, and `end` at the byte below 0x20 or the comma that ends it.
-[[gnu::noinline]] Scan composeName(std::span<const std::uint8_t> bytes, size_t nameStart, size_t& end, PlainRecord& r,
-                                   PlainRecordNames& names) {
+// its end. When found, `at` is the byte below 0x20 or the comma that ends it.
+[[gnu::noinline]] ScanTo composeName(std::span<const std::uint8_t> bytes, size_t nameStart, PlainRecord& r,
+                                     PlainRecordNames& names) {
   // LFs first: what the field keeps begins with the byte after them, which
   // must not be a space or a quotation mark that the string's rules treat
   // apart (nor a CR, dropped after an LF).
   size_t from = nameStart;
   while (bytes[from] == '\n') {
-    if (++from == bytes.size()) return Scan::cut;
+    if (++from == bytes.size()) return {Scan::cut};
   }
-  if (bytes[from] == ' ' || bytes[from] == '"' || bytes[from] == '\r') return Scan::notPlain;
+  if (bytes[from] == ' ' || bytes[from] == '"' || bytes[from] == '\r') return {Scan::notPlain};
   char* const scratch = names.places[names.next].data();
   size_t length = 0;
+  size_t end = 0;
   for (;;) {
     const size_t stop = firstDelimiterLike(bytes.data(), from, bytes.size(), false);
     // In whole 16-byte pieces: the buffer may be read, and `scratch` written, that far on.
     for (size_t k = 0; k < stop - from; k += 16) std::memcpy(scratch + length + k, bytes.data() + from + k, 16);
     length += stop - from;
-    if (stop == bytes.size()) return Scan::cut;
+    if (stop == bytes.size()) return {Scan::cut};
     if (bytes[stop] != '\n') {
       end = stop;
       break;
     }
     from = stop + 1;
-    if (from == bytes.size()) return Scan::cut;
-    if (bytes[from] == '\r') return Scan::notPlain;  // dropped with the LF
+    if (from == bytes.size()) return {Scan::cut};
+    if (bytes[from] == '\r') return {Scan::notPlain};  // dropped with the LF
   }
   while (length > 0 && scratch[length - 1] == ' ') --length;
   std::memset(scratch + length, 0, kPlainRecordReadAhead + 8);
   r.name = std::string_view(scratch, length);
   names.next ^= 1;
-  return Scan::found;
+  return {Scan::found, end};
 }
 
 // The plain record at the front of `bytes`: the points, then a name of
@@ -162,8 +167,9 @@ inline constexpr char kZeroDigits[kPlainRecordReadAhead + 8] = "0";
 // the end test to find.
 [[gnu::always_inline]] inline Scan scanPlainRecord(std::span<const std::uint8_t> bytes, PlainRecord& r,
                                                    PlainRecordNames& names) {
-  size_t nameStart = 0;
-  if (const Scan points = scanPoints(bytes, r, nameStart); points != Scan::found) return points;
+  const ScanTo points = scanPoints(bytes, r);
+  if (points.scan != Scan::found) return points.scan;
+  const size_t nameStart = points.at;
   if (nameStart >= bytes.size()) return Scan::cut;
   if (bytes[nameStart] == ' ') return Scan::notPlain;
   const auto* text = reinterpret_cast<const char*>(bytes.data());
@@ -179,7 +185,9 @@ inline constexpr char kZeroDigits[kPlainRecordReadAhead + 8] = "0";
     end = firstDelimiterLike(bytes.data(), nameStart, bytes.size(), false);
     if (end == bytes.size()) return Scan::cut;
     if (bytes[end] == '\n') [[unlikely]] {
-      if (const Scan name = composeName(bytes, nameStart, end, r, names); name != Scan::found) return name;
+      const ScanTo name = composeName(bytes, nameStart, r, names);
+      if (name.scan != Scan::found) return name.scan;
+      end = name.at;
     } else {
       size_t nameLength = end - nameStart;
       while (nameLength > 0 && bytes[nameStart + nameLength - 1] == ' ') --nameLength;
