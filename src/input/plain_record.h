@@ -25,7 +25,7 @@ namespace ranker {
 
 struct PlainRecord {
   std::int32_t points = 0;   // what readSingleField gives, a whole number below 10^7 in magnitude
-  std::string_view digits;   // the points' digits as the file has them, without a sign
+  std::string_view digits;   // the points' digits as the file has them, without a sign ("0" for a word)
   std::string_view name;     // what readStringField gives (the buffer's bytes, or the reader's copy)
   std::uint16_t length = 0;  // the record's bytes, its line end included
 };
