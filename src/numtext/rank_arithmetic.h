@@ -11,4 +11,18 @@ namespace ranker {
 //   floorQuotient(150, 10) == 15    floorQuotient(-5, 10) == -1
 float floorQuotient(float dividend, float divisor);
 
+// The two ways floorQuotient has of finding it, which must agree.
+//
+// In integers, for the usual operands: a whole dividend below 2^24 in
+// magnitude over a whole number below 2^24 (150 / 10), or over such a number
+// divided by a power of two up to 2^39 (2.5, 0.1, -0.75). The quotient is
+// then a ratio n / m with |n| < 2^63: either whole, or at least 1/|m| from a
+// whole number, further than the 64-bit rounding can move it, so that the
+// floor of the integer division is the floor of the rounded quotient. Sets
+// `rank` and returns true; returns false for other operands.
+bool floorQuotientInIntegers(float dividend, float divisor, float& rank);
+// With the 64-bit quotient itself. REQUIRES: both finite, the divisor not 0.
+// Sets `overflow` for a floored quotient beyond the single range.
+float floorQuotientExtended(float dividend, float divisor, bool& overflow);
+
 }  // namespace ranker

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <random>
+#include <utility>
 #include <variant>
 
 #include "errors/run_error.h"
@@ -74,6 +78,56 @@ TEST(FloorQuotient, IntegerOperandsMatchIntegerDivision) {
     ASSERT_EQ(floorQuotient(std::ldexp(static_cast<float>(a), -40), std::ldexp(static_cast<float>(b), -40)),
               static_cast<float>(q))
         << a << "/" << b;
+  }
+}
+
+// The integer form agrees with the 64-bit quotient, zeros' signs included,
+// wherever it takes the operands, and it takes every whole dividend below
+// 2^24 over every whole number below 2^24 divided by 2^0 to 2^39. Divisors
+// with more halvings come in too: there the integers would not hold the
+// ratio, and the form must leave them alone or agree.
+TEST(FloorQuotient, InIntegersAgreesWithTheExtendedQuotient) {
+  std::mt19937 rng(18);
+  const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+  int taken = 0;
+  for (int i = 0; i < 300000; ++i) {
+    const std::int32_t a =
+        i < 4 ? (i % 2 == 0 ? 1 : -1) * ((1 << 24) - 1) : static_cast<std::int32_t>(rng() % (1u << 25)) - (1 << 24);
+    const int width = 1 + static_cast<int>(rng() % 24);
+    std::int32_t m = static_cast<std::int32_t>(rng() % (1u << width));
+    if (m == 0) m = 1;
+    if (rng() % 2 == 0) m = -m;
+    const int shift = static_cast<int>(rng() % 61);
+    if (a == -(1 << 24)) continue;
+    const float dividend = static_cast<float>(a);
+    const float divisor = std::ldexp(static_cast<float>(m), -shift);
+    float rank = 0;
+    const bool inIntegers = floorQuotientInIntegers(dividend, divisor, rank);
+    if (shift <= 39) {
+      ASSERT_TRUE(inIntegers) << a << " / " << m << " * 2^-" << shift;
+    }
+    if (!inIntegers) continue;
+    ++taken;
+    bool overflow = false;
+    const float extended = floorQuotientExtended(dividend, divisor, overflow);
+    ASSERT_FALSE(overflow);
+    ASSERT_EQ(bits(rank), bits(extended)) << a << " / " << m << " * 2^-" << shift;
+  }
+  EXPECT_GT(taken, 190000);
+  // Zeros keep the signs of the division.
+  for (const float zero : {0.0f, -0.0f}) {
+    for (const float divisor : {2.5f, -2.5f, 10.0f, -10.0f}) {
+      float rank = 1;
+      ASSERT_TRUE(floorQuotientInIntegers(zero, divisor, rank));
+      bool overflow = false;
+      EXPECT_EQ(bits(rank), bits(floorQuotientExtended(zero, divisor, overflow))) << zero << " / " << divisor;
+    }
+  }
+  // What it leaves to the 64-bit quotient.
+  float rank = 0;
+  for (const auto& [dividend, divisor] : std::initializer_list<std::pair<float, float>>{
+           {16777216.0f, 10}, {1.5f, 10}, {150, 16777216.0f}, {150, 1e-20f}, {150, 1e-40f}, {150, 0.0f}}) {
+    EXPECT_FALSE(floorQuotientInIntegers(dividend, divisor, rank)) << dividend << " / " << divisor;
   }
 }
 
