@@ -1,6 +1,8 @@
 // The rank arithmetic: floor(points / pointsPerRank) as the report needs it.
 #pragma once
 
+#include <cstdint>
+
 namespace ranker {
 
 // The quotient of two singles formed with a 64-bit significand (rounded to
@@ -24,5 +26,9 @@ bool floorQuotientInIntegers(float dividend, float divisor, float& rank);
 // With the 64-bit quotient itself. REQUIRES: both finite, the divisor not 0.
 // Sets `overflow` for a floored quotient beyond the single range.
 float floorQuotientExtended(float dividend, float divisor, bool& overflow);
+
+// How many quotients floorQuotient has formed in 64 bits in this process:
+// tests see by it that the usual operands take the integers.
+std::uint64_t extendedQuotientCount();
 
 }  // namespace ranker

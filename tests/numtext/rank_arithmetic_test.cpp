@@ -131,5 +131,18 @@ TEST(FloorQuotient, InIntegersAgreesWithTheExtendedQuotient) {
   }
 }
 
+// The points per rank of games (100, 2.5, 0.1, -10) take the integers; a
+// fractional dividend takes the 64-bit quotient.
+TEST(FloorQuotient, TakesTheIntegersForTheUsualOperands) {
+  const std::uint64_t before = extendedQuotientCount();
+  EXPECT_EQ(floorQuotient(150, 100), 1.0f);
+  EXPECT_EQ(floorQuotient(150, 2.5f), 60.0f);
+  EXPECT_EQ(floorQuotient(-7, 0.1f), -70.0f);
+  EXPECT_EQ(floorQuotient(7, -10), -1.0f);
+  EXPECT_EQ(extendedQuotientCount(), before);
+  EXPECT_EQ(floorQuotient(1.5f, 10), 0.0f);
+  EXPECT_EQ(extendedQuotientCount(), before + 1);
+}
+
 }  // namespace
 }  // namespace ranker
