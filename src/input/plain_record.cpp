@@ -196,9 +196,8 @@ inline constexpr char kZeroDigits[kPlainRecordReadAhead + 8] = "0";
   }
   size_t next = end + 1;
   if (bytes[end] == '\r') {
-    // An LF after the CR goes with it. The byte after the bytes may be read
-    // (kBufferReadAhead): when it is one, next is past them either way.
-    next += bytes.data()[next] == '\n' ? 1 : 0;
+    next = afterLineEnd(bytes, end);
+    if (next == 0) return end + 1 == bytes.size() ? Scan::cut : Scan::notPlain;
   } else if (bytes[end] != ',') {
     return Scan::notPlain;
   }

@@ -49,6 +49,15 @@ std::vector<Record> readToTheEnd(FieldReader& reader) {
   return records;
 }
 
+// Every record of the directory's winners file, by the reads alone.
+std::vector<Record> readAllByTheReads(const TempDir& dir) {
+  FieldReader byReads(dir.fd(), ReaderFastPaths{.fieldsInBlock = false, .plainRecords = false});
+  openForInput(byReads, "WINNERS.VXM", 1);
+  std::vector<Record> records = readToTheEnd(byReads);
+  closeAll(byReads);
+  return records;
+}
+
 struct PlainCase {
   const char* name;
   std::string bytes;  // the first record and what follows it
@@ -72,10 +81,7 @@ Taking takeTheFirst(const std::string& bytes) {
   TempDir dir;
   dir.write("WINNERS.VXM", bytes);
   Taking t;
-  FieldReader byReads(dir.fd(), ReaderFastPaths{.fieldsInBlock = false, .plainRecords = false});
-  openForInput(byReads, "WINNERS.VXM", 1);
-  t.expected = readToTheEnd(byReads);
-  closeAll(byReads);
+  t.expected = readAllByTheReads(dir);
 
   FieldReader reader(dir.fd());
   openForInput(reader, "WINNERS.VXM", 1);
@@ -229,10 +235,7 @@ TEST(PlainRecordReader, TakesAFileWithLfLineEndsAcrossBlocks) {
       bytes += std::to_string(i * 37 - 500) + "," + first[i % 4] + (i % 3 == 0 ? " of the Hills" : "") + "\n";
     }
     dir.write("WINNERS.VXM", bytes);
-    FieldReader byReads(dir.fd(), ReaderFastPaths{.fieldsInBlock = false, .plainRecords = false});
-    openForInput(byReads, "WINNERS.VXM", 1);
-    const std::vector<Record> expected = readToTheEnd(byReads);
-    closeAll(byReads);
+    const std::vector<Record> expected = readAllByTheReads(dir);
 
     FieldReader reader(dir.fd());
     openForInput(reader, "WINNERS.VXM", 1);
