@@ -112,10 +112,15 @@ class PlainRow {
   static_assert(kSlack >= kTextReadAhead && kMaxColumn <= static_cast<int>(kSlack));
 
   static void store8(char* to, const char* from) { std::memcpy(to, from, 8); }
-  // Exactly `words` words, spelled out so that they stay plain stores.
+  static void store16(char* to, const char* from) { std::memcpy(to, from, 16); }
+  // Exactly `words` words, spelled out so that they stay plain stores: two at
+  // a time where it can, as one store where the target has 16-byte registers.
   template <size_t words>
   static void putFixedWords(char* w, const char* from) {
-    if constexpr (words > 0) {
+    if constexpr (words >= 2) {
+      store16(w, from);
+      putFixedWords<words - 2>(w + 16, from + 16);
+    } else if constexpr (words > 0) {
       store8(w, from);
       putFixedWords<words - 1>(w + 8, from + 8);
     }
