@@ -1,8 +1,11 @@
 // The field reader on arbitrary bytes with an arbitrary sequence of string
-// reads, numeric reads and end-of-file tests. The first byte gives the
-// number of operations, the next ones the operations, the rest is the file.
+// reads, numeric reads and end-of-file tests, beside a second reader that
+// reads the same file by the general path alone: both give the same fields,
+// numbers and errors. The first byte gives the number of operations, the
+// next ones the operations, the rest is the file.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -23,36 +26,73 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   ::close(fd);
 
   ranker::FieldReader reader(dir);
+  ranker::FieldReader general(dir);
   ranker::openForInput(reader, "F", 1);
+  ranker::openForInput(general, "F", 1);
   bool ended = false;
   for (size_t i = 0; i < ops; ++i) {
+    int code = 0;
+    int generalCode = 0;
     try {
       switch (op[i] % 3) {
         case 0: {
           const bool atEnd = ranker::atEndOfFile(reader, 1);
           FUZZ_CHECK(!ended || atEnd);
+          FUZZ_CHECK(ranker::atEndOfFile(general, 1) == atEnd);
           ended = ended || atEnd;
           break;
         }
         case 1: {
           ranker::beginRead(reader, 1);
-          const std::string field = ranker::readStringField(reader);
+          ranker::beginRead(general, 1);
+          std::string field;
+          try {
+            field = ranker::readStringField(reader);
+          } catch (const ranker::RunError& e) {
+            code = e.code;
+          }
+          try {
+            FUZZ_CHECK(std::string(ranker::readStringFieldViewInGeneral(general)) == field);
+          } catch (const ranker::RunError& e) {
+            generalCode = e.code;
+          }
+          FUZZ_CHECK(code == generalCode);
+          if (code != 0) throw ranker::RunError{static_cast<std::uint16_t>(code)};
           FUZZ_CHECK(field.size() <= ranker::kMaxFieldLength);
           FUZZ_CHECK(field.find('\0') == std::string::npos);
           ranker::endRead(reader);
+          ranker::endRead(general);
           break;
         }
-        default:
+        default: {
           ranker::beginRead(reader, 1);
-          ranker::readSingleField(reader);
+          ranker::beginRead(general, 1);
+          float value = 0;
+          try {
+            value = ranker::readSingleField(reader);
+          } catch (const ranker::RunError& e) {
+            code = e.code;
+          }
+          try {
+            const float generalValue = ranker::readSingleFieldInGeneral(general);
+            FUZZ_CHECK(std::memcmp(&generalValue, &value, sizeof value) == 0);
+          } catch (const ranker::RunError& e) {
+            generalCode = e.code;
+          }
+          FUZZ_CHECK(code == generalCode);
+          if (code != 0) throw ranker::RunError{static_cast<std::uint16_t>(code)};
           ranker::endRead(reader);
+          ranker::endRead(general);
+        }
       }
     } catch (const ranker::RunError& e) {
       FUZZ_CHECK(e.code == 5 || e.code == 6 || e.code == 13 || e.code == 62);
       ranker::endRead(reader);
-      if (e.code == 62) FUZZ_CHECK(ranker::atEndOfFile(reader, 1));
+      ranker::endRead(general);
+      if (e.code == 62) FUZZ_CHECK(ranker::atEndOfFile(reader, 1) && ranker::atEndOfFile(general, 1));
     }
   }
   ranker::closeAll(reader);
+  ranker::closeAll(general);
   return 0;
 }

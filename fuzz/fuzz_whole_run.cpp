@@ -80,29 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   put(dir, "VXM.CFG", data + at + 2, configSize);
   put(dir, "WINNERS.VXM", data + at + 2 + configSize, size - at - 2 - configSize);
 
-  // The fast paths must change nothing, whatever the output does.
-  std::string out;
-  std::string outByteByByte;
+  FailingOutput output = pattern;
   bool capped = false;
-  for (bool fast : {true, false}) {
-    FailingOutput output = pattern;
-    ranker::ProcessSetup setup;
-    setup.directoryFd = dir;
-    if (!fast) setup.fastPaths = ranker::FastPaths{{.fieldsInBlock = false, .plainRecords = false}, false, false};
-    setup.console.stdoutIsTerminal = display;
-    setup.console.width = 20 + flags % 100;
-    setup.console.rows = 2 + flags % 30;
-    setup.console.startRow = 1 + flags % 40;
-    setup.console.utf8 = (flags & 2) != 0;
-    setup.sink = [&output](std::string_view bytes) { return output.write(bytes); };
-    try {
-      FUZZ_CHECK(ranker::runRankerProcess(std::move(setup)) == 0);
-    } catch (const FailingOutput::OutputCap&) {
-      capped = true;
-    }
-    (fast ? out : outByteByByte) = std::move(output.delivered);
+  ranker::ProcessSetup setup;
+  setup.directoryFd = dir;
+  setup.console.stdoutIsTerminal = display;
+  setup.console.width = 20 + flags % 100;
+  setup.console.rows = 2 + flags % 30;
+  setup.console.startRow = 1 + flags % 40;
+  setup.console.utf8 = (flags & 2) != 0;
+  setup.sink = [&output](std::string_view bytes) { return output.write(bytes); };
+  try {
+    FUZZ_CHECK(ranker::runRankerProcess(std::move(setup)) == 0);
+  } catch (const FailingOutput::OutputCap&) {
+    capped = true;
   }
-  FUZZ_CHECK(out == outByteByByte);
+  const std::string out = std::move(output.delivered);
   if (display) {
     // No data byte reaches the terminal as a control byte. A CR comes only
     // before an LF (or where the output was cut): the renderer's way to the

@@ -55,8 +55,6 @@ void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
   p.outputDiscarded_ = false;
   p.glyphLines_ = setup.outputRedirected && setup.glyphLines;
   p.glyphsInUtf8_ = setup.utf8;
-  p.plainRows_ = setup.plainRows;
-  p.displayRuns_ = setup.displayRuns;
   p.flushThreshold_ = !setup.outputRedirected || setup.glyphLines ? kTerminalFlushThreshold : kFlushThreshold;
   p.pending_.clear();
   p.pending_.reserve(p.flushThreshold_ + 512);
@@ -76,7 +74,7 @@ void printItemInGeneral(ConsolePrinter& p, std::string_view text) {
   if (p.outputRedirected_ && !p.glyphLines_ && isPlainText(text)) {
     p.pending_.append(text);
     p.redirectedPosition_ = static_cast<std::uint8_t>(p.redirectedPosition_ + text.size());
-  } else if (!p.outputRedirected_ && p.displayRuns_) {
+  } else if (!p.outputRedirected_) {
     displayText(p.screen_, text);
   } else {
     for (char c : text) putByte(p, static_cast<std::uint8_t>(c));
@@ -93,15 +91,13 @@ void moveToColumnInGeneral(ConsolePrinter& p, std::int16_t n) {
   if (p.outputRedirected_) {
     p.pending_.append(static_cast<size_t>(spaces), ' ');
     p.redirectedPosition_ = static_cast<std::uint8_t>(p.redirectedPosition_ + spaces);
-  } else if (p.displayRuns_) {
+  } else {
     static constexpr std::array<char, 255> kSpaces = [] {
       std::array<char, 255> blanks{};
       blanks.fill(' ');
       return blanks;
     }();
     displayText(p.screen_, std::string_view(kSpaces.data(), static_cast<size_t>(spaces)));  // spaces < W <= 255
-  } else {
-    for (int i = 0; i < spaces; ++i) putByte(p, 0x20);
   }
 }
 

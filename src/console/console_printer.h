@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,15 +33,28 @@ struct PrinterSetup {
   // sequence (a dumb one). Every byte is then shown as its glyph, a tab as
   // spaces to the next multiple of 8; CR and LF still end the line.
   bool glyphLines = false;
-  // The row writer of plain_row.h (a fast path); off, it declines every row.
-  bool plainRows = true;
-  // On the display, items shown a line's run at a time (displayText, a fast
-  // path); off, byte by byte.
-  bool displayRuns = true;
   OutputSink sink;
 };
 
 class ConsolePrinter;
+
+// One piece of a row (see printRow): an item, an item known to be plain,
+// a column move, or `count` items of the one byte of `text`.
+struct RowPiece {
+  enum class Kind : std::uint8_t { item, plainItem, column, repeated };
+  Kind kind = Kind::item;
+  std::int16_t column = 0;
+  std::uint32_t count = 0;
+  std::string_view text;
+
+  static constexpr RowPiece itemOf(std::string_view text) { return {Kind::item, 0, 0, text}; }
+  static constexpr RowPiece plainItemOf(std::string_view text) { return {Kind::plainItem, 0, 0, text}; }
+  static constexpr RowPiece columnOf(std::int16_t n) { return {Kind::column, n, 0, {}}; }
+  // REQUIRES: `byte` is one plain byte.
+  static constexpr RowPiece repeatedOf(std::string_view byte, std::uint32_t count) {
+    return {Kind::repeated, 0, count, byte};
+  }
+};
 
 // The fit rule, then the text's bytes with putByte. The line is not ended.
 inline void printItem(ConsolePrinter& printer, std::string_view text);
@@ -54,23 +68,26 @@ inline void endLine(ConsolePrinter& printer);
 // the position is already past it. moveToColumn(81) with W = 80 is column 1.
 inline void moveToColumn(ConsolePrinter& printer, std::int16_t n);
 
-// The printer's state is its own: it changes only through the operations
-// below and the row writer of plain_row.h, which writes as they do.
+// One row: its pieces printed as printItem, printPlainItem and moveToColumn
+// print them, then endLine. The bytes, the pieces the sink is handed and the
+// state left behind are theirs; the usual row (from a line's start, its
+// lines no wider than the line) is written in one go.
+void printRow(ConsolePrinter& printer, std::span<const RowPiece> pieces);
+
+// The printer's state is its own: it changes only through the operations below.
 class ConsolePrinter {
  public:
   // The display as the printer models it (on redirected output: unused).
   const ScreenModel& screen() const { return screen_; }
   // Where the bytes go; empty until initializePrinter.
   OutputSink& outputSink() { return sink_; }
-  // How many rows the row writer of plain_row.h has written.
-  std::uint64_t plainRowsWritten() const { return plainRowsWritten_; }
 
  private:
   void putRedirected(std::uint8_t byte);
   void redrawIfScreenLost();
   int handOver();  // the pending bytes to the sink; the sink's result
 
-  friend class PlainRowWriter;
+  friend bool printRowInOneGo(ConsolePrinter&, std::span<const RowPiece>);
   friend void initializePrinter(ConsolePrinter&, PrinterSetup);
   friend void printItem(ConsolePrinter&, std::string_view);
   friend void printPlainItem(ConsolePrinter&, std::string_view);
@@ -99,9 +116,7 @@ class ConsolePrinter {
   bool outputDiscarded_ = false;  // see discardOutput
   bool glyphLines_ = false;       // see PrinterSetup
   bool glyphsInUtf8_ = false;
-  bool plainRows_ = true;    // see PrinterSetup
-  bool displayRuns_ = true;  // see PrinterSetup
-  std::uint64_t plainRowsWritten_ = 0;
+  ByteBuffer rowText_;  // on the display, the row printRow composes
 };
 
 void initializePrinter(ConsolePrinter& printer, PrinterSetup setup);
@@ -148,6 +163,12 @@ inline constexpr size_t kTerminalFlushThreshold = kFlushThreshold < 32768 ? kFlu
 
 void printItemInGeneral(ConsolePrinter& printer, std::string_view text);
 void moveToColumnInGeneral(ConsolePrinter& printer, std::int16_t n);
+
+// printRow's two ways, for tests that compare them: the row in one go, or
+// false with nothing written when the row is not one that can be (see
+// printRow); and the pieces one at a time.
+bool printRowInOneGo(ConsolePrinter& printer, std::span<const RowPiece> pieces);
+void printRowInGeneral(ConsolePrinter& printer, std::span<const RowPiece> pieces);
 
 #define RANKER_INLINE [[gnu::always_inline]] inline
 

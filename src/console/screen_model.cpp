@@ -263,6 +263,8 @@ void displayText(ScreenModel& s, std::string_view text) {
   }
 }
 
+bool mayActOnDisplay(std::string_view text) { return mayAct(text); }
+
 void clearDisplay(ScreenModel& s) {
   s.scrollPending = false;
   blankRows(s, 1, s.rows);

@@ -47,6 +47,9 @@ void displayText(ScreenModel& screen, std::string_view text);
 // displayText for a text of which no byte is below 0x20, where all the bytes
 // that act are.
 void displayPlainText(ScreenModel& screen, std::string_view text);
+// Whether a byte of `text` is one that displayByte may act on (all of them
+// are below 0x20): when none is, displayPlainText shows it.
+bool mayActOnDisplay(std::string_view text);
 // Blanks all R rows and homes the position.
 void clearDisplay(ScreenModel& screen);
 // After another writer's line end: column 1 of the next row, or of the same

@@ -147,28 +147,20 @@ size_t afterFieldEnd(std::span<const std::uint8_t> bytes, size_t end) {
   return after;
 }
 
-// The fast path: an unquoted field without NUL or LF that ends with a comma,
-// a space or a CR LF, all inside the buffered bytes, in one pass. Consumes
-// what the general path would and gives the field's bytes; consumes nothing
-// and gives nullopt otherwise.
-std::optional<std::string_view> scanInBuffer(InputChannel& ch, bool numeric) {
-  if (ch.endReached()) return std::nullopt;
-  const std::span<const std::uint8_t> bytes = ch.buffered();
-  size_t start = 0;
-  while (start < bytes.size() && bytes[start] == ' ') ++start;
-  if (start == bytes.size() || (!numeric && bytes[start] == '"')) return std::nullopt;
-  const size_t end = ordinaryRunEnd(bytes, start, numeric);
-  if (end == bytes.size()) return std::nullopt;
-  const size_t next = afterFieldEnd(bytes, end);
-  if (next == 0) return std::nullopt;
-  ch.consume(next);
-  return std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, end - start);
-}
-
 }  // namespace
 
-FieldReader::FieldReader(int directoryFd, ReaderFastPaths fastPaths)
-    : directoryFd_(directoryFd), fastPaths_(fastPaths) {}
+FieldInBlock fieldInBlock(std::span<const std::uint8_t> bytes, bool numeric) {
+  size_t start = 0;
+  while (start < bytes.size() && bytes[start] == ' ') ++start;
+  if (start == bytes.size() || (!numeric && bytes[start] == '"')) return {};
+  const size_t end = ordinaryRunEnd(bytes, start, numeric);
+  if (end == bytes.size()) return {};
+  const size_t next = afterFieldEnd(bytes, end);
+  if (next == 0) return {};
+  return {std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, end - start), next};
+}
+
+FieldReader::FieldReader(int directoryFd) : directoryFd_(directoryFd) {}
 FieldReader::~FieldReader() = default;
 FieldReader::FieldReader(FieldReader&&) noexcept = default;
 FieldReader& FieldReader::operator=(FieldReader&&) noexcept = default;
@@ -178,14 +170,13 @@ InputChannel& FieldReader::openChannel(int channel) {
   return *channels_[static_cast<size_t>(channel)];
 }
 
-// The next field's bytes, valid until the reader reads again.
-std::string_view FieldReader::scanField(FieldKind kind) {
+std::string_view FieldReader::scanField(FieldKind kind, bool quick) {
   InputChannel& ch = openChannel(currentChannel_);
   const bool numeric = kind == FieldKind::numeric;
-  if (fastPaths_.fieldsInBlock) {
-    if (auto text = scanInBuffer(ch, numeric)) {
-      ++counts_.fieldsInBlock;
-      return *text;
+  if (quick && !ch.endReached()) {
+    if (const FieldInBlock field = fieldInBlock(ch.buffered(), numeric); field.consumed != 0) {
+      ch.consume(field.consumed);
+      return field.text;
     }
   }
   fieldText_.clear();
@@ -220,8 +211,10 @@ void beginRead(FieldReader& reader, int channel) {
 
 std::string readStringField(FieldReader& reader) { return std::string(readStringFieldView(reader)); }
 
-std::string_view readStringFieldView(FieldReader& reader) {
-  std::string_view text = reader.scanField(FieldReader::FieldKind::string);
+namespace {
+
+// A string field's bytes as the read gives them: see readStringField.
+std::string_view trimmedStringField(std::string_view text) {
   size_t start = 0;
   while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\n')) ++start;
   text.remove_prefix(start);
@@ -233,7 +226,23 @@ std::string_view readStringFieldView(FieldReader& reader) {
   return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
-float readSingleField(FieldReader& reader) { return scanSingle(reader.scanField(FieldReader::FieldKind::numeric)); }
+}  // namespace
+
+std::string_view readStringFieldView(FieldReader& reader) {
+  return trimmedStringField(reader.scanField(FieldReader::FieldKind::string, true));
+}
+
+float readSingleField(FieldReader& reader) {
+  return scanSingle(reader.scanField(FieldReader::FieldKind::numeric, true));
+}
+
+std::string_view readStringFieldViewInGeneral(FieldReader& reader) {
+  return trimmedStringField(reader.scanField(FieldReader::FieldKind::string, false));
+}
+
+float readSingleFieldInGeneral(FieldReader& reader) {
+  return scanSingle(reader.scanField(FieldReader::FieldKind::numeric, false));
+}
 
 void endRead(FieldReader& reader) { reader.currentChannel_ = 0; }
 

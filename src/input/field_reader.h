@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,36 +26,21 @@ inline constexpr size_t kMaxFieldLength = 32766;
 
 class InputChannel;
 
-// The reader's fast paths, each beside the general path it must agree with;
-// tests turn one off at a time to compare the two.
-struct ReaderFastPaths {
-  bool fieldsInBlock = true;  // a field that lies inside the block, taken in one pass
-  bool plainRecords = true;   // a PlainRecordReader finds plain records
-};
-
-// How often each fast path was taken.
-struct ReaderFastPathCounts {
-  std::uint64_t fieldsInBlock = 0;
-  std::uint64_t plainRecords = 0;  // records taken by a PlainRecordReader
-};
-
 class FieldReader {
  public:
   // File names are relative to `directoryFd`.
-  explicit FieldReader(int directoryFd = AT_FDCWD, ReaderFastPaths fastPaths = {});
+  explicit FieldReader(int directoryFd = AT_FDCWD);
   ~FieldReader();
   FieldReader(FieldReader&&) noexcept;
   FieldReader& operator=(FieldReader&&) noexcept;
-
-  const ReaderFastPathCounts& fastPathCounts() const { return counts_; }
 
  private:
   enum class FieldKind { string, numeric };
 
   InputChannel& openChannel(int channel);
-  std::string_view scanField(FieldKind kind);
-  // The open channel `channel` when the plain-record fast path is on.
-  InputChannel* plainRecordChannel(int channel);
+  // The next field's bytes, valid until the reader reads again; `quick`:
+  // a field that lies inside the buffered bytes is taken in one pass.
+  std::string_view scanField(FieldKind kind, bool quick);
 
   friend void openForInput(FieldReader&, std::string_view, int);
   friend void beginRead(FieldReader&, int);
@@ -64,11 +50,10 @@ class FieldReader {
   friend std::optional<FileIdentity> channelFileIdentity(const FieldReader&, int);
   friend bool atEndOfFile(FieldReader&, int);
   friend void closeAll(FieldReader&);
-  friend class PlainRecordReader;
+  friend std::string_view readStringFieldViewInGeneral(FieldReader&);
+  friend float readSingleFieldInGeneral(FieldReader&);
 
   int directoryFd_;
-  ReaderFastPaths fastPaths_;
-  ReaderFastPathCounts counts_;
   std::array<std::unique_ptr<InputChannel>, 256> channels_;  // index = channel number
   int currentChannel_ = 0;                                   // 0: no read statement in progress
   std::string fieldText_;                                    // the field the general path gathers
@@ -92,6 +77,22 @@ std::string readStringField(FieldReader& reader);
 std::string_view readStringFieldView(FieldReader& reader);
 // The next numeric field's number (see scanSingle); a text without a number gives 0.
 float readSingleField(FieldReader& reader);
+// The quick pass of a read over the buffered bytes `bytes` (see
+// kBufferReadAhead for how far past them it reads): an unquoted field
+// without NUL or LF that ends with a comma, a CR LF or, for a numeric
+// field, a space, all inside `bytes`. Gives the field's bytes and how many
+// bytes the read consumes, as the general path would; consumed 0 when the
+// field is not one of these.
+struct FieldInBlock {
+  std::string_view text;
+  size_t consumed = 0;
+};
+FieldInBlock fieldInBlock(std::span<const std::uint8_t> bytes, bool numeric);
+
+// The same two reads by the general path alone, byte by byte: what the
+// quick pass over a field inside the buffered bytes must agree with.
+std::string_view readStringFieldViewInGeneral(FieldReader& reader);
+float readSingleFieldInGeneral(FieldReader& reader);
 // Ends the read statement; reads and discards nothing.
 void endRead(FieldReader& reader);
 

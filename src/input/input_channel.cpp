@@ -31,15 +31,8 @@ int InputChannel::close() {
   return 0;
 }
 
-// Reads the next block; false at the end of the file. A read made ahead that
-// found the end or failed tells it now, instead of a new read.
+// Reads the next block; false at the end of the file.
 [[gnu::noinline]] bool InputChannel::refill() {
-  if (ahead_ != Ahead::nothing) {
-    const Ahead found = std::exchange(ahead_, Ahead::nothing);
-    if (found == Ahead::failure) raiseRunError(readFailureCode(aheadErrno_));
-    endReached_ = true;
-    return false;
-  }
   const ssize_t got = readBlock(fileHandle_, buffer_.data());
   if (got < 0) raiseRunError(readFailureCode(errno));
   if (got == 0) {
@@ -55,26 +48,6 @@ int InputChannel::endAtMark() {
   --position_;  // the end mark stays unread
   endReached_ = true;
   return kEndOfData;
-}
-
-bool InputChannel::readBlockAhead() {
-  const size_t left = count_ - position_;
-  if (endReached_ || ahead_ != Ahead::nothing || left >= kReadBlockSize) return false;
-  std::memmove(buffer_.data(), buffer_.data() + position_, left);
-  position_ = 0;
-  count_ = static_cast<std::uint16_t>(left);
-  const ssize_t got = readBlock(fileHandle_, buffer_.data() + left);
-  if (got <= 0) {
-    if (got < 0) {
-      ahead_ = Ahead::failure;
-      aheadErrno_ = errno > 0 ? errno : EIO;
-    } else {
-      ahead_ = Ahead::endOfFile;
-    }
-    return false;
-  }
-  count_ = static_cast<std::uint16_t>(left + static_cast<size_t>(got));
-  return true;
 }
 
 }  // namespace ranker

@@ -1,9 +1,7 @@
 // One open file of the field reader: its handle and the bytes read from it
 // and not yet handed out. Only the reader's own code uses it.
 //
-// The buffer holds the block last read; after readBlockAhead, the bytes
-// that were left of one block followed by the next block, never more than
-// two blocks. Bytes are handed out from the front (nextByte, consume); the
+// The buffer holds the block last read. Bytes are handed out from the front (nextByte, consume); the
 // end of the data, once met, stays met.
 #pragma once
 
@@ -70,29 +68,16 @@ class InputChannel {
   // Hands out the first `n` buffered bytes. REQUIRES: n <= buffered().size().
   void consume(size_t n) { position_ = static_cast<std::uint16_t>(position_ + n); }
 
-  // For a caller that knows the buffered bytes are not enough for the reads
-  // it stands for, so that those reads would read the next block: reads it
-  // now, behind the bytes left, and returns whether it got bytes. An end or
-  // a failure it meets comes when the bytes left are used up, as it would
-  // have. Reads nothing when a block or more is left, or after the end.
-  bool readBlockAhead();
-
  private:
-  // What a read made ahead found when it got no bytes; it counts once the
-  // buffered bytes are used up.
-  enum class Ahead { nothing, endOfFile, failure };
-
   bool refill();
   int endAtMark();
 
   int fileHandle_ = -1;  // -1 once closed
   std::optional<FileIdentity> fileIdentity_;
-  std::array<std::uint8_t, 2 * kReadBlockSize + kBufferReadAhead> buffer_{};
+  std::array<std::uint8_t, kReadBlockSize + kBufferReadAhead> buffer_{};
   std::uint16_t count_ = 0;     // valid bytes in the buffer
   std::uint16_t position_ = 0;  // index of the next byte to hand out
   bool endReached_ = false;
-  Ahead ahead_ = Ahead::nothing;
-  int aheadErrno_ = 0;  // with Ahead::failure
 };
 
 }  // namespace ranker

@@ -30,7 +30,7 @@ void startUp(ProcessSetup& setup, Program& program) {
   //    roundings of the hardware do.
   setFloatingPointEnvironment();
   // 2. Clean-up steps of the field reader.
-  program.reader = FieldReader(setup.directoryFd, setup.fastPaths.reader);
+  program.reader = FieldReader(setup.directoryFd);
   program.outputFile = setup.outputFile;
   registerFieldReader(program.rt, program.reader);
   // 3. The platform's failure notifications.
@@ -47,8 +47,6 @@ void startUp(ProcessSetup& setup, Program& program) {
   printer.startRow = facts.startRow;
   printer.startColumn = facts.startColumn;
   printer.utf8 = facts.utf8;
-  printer.plainRows = setup.fastPaths.plainRows;
-  printer.displayRuns = setup.fastPaths.displayRuns;
   printer.sink = std::move(setup.sink);
   initializePrinter(program.rt.printer, std::move(printer));
   program.rt.console.stdinIsConsole = facts.stdinIsTerminal;
@@ -91,10 +89,6 @@ int runRankerProcess(ProcessSetup setup) {
   const int status = runWithErrorRoutes(p.rt, [&p] { runRanker(p); });
   if (setup.screenAtEnd) setup.screenAtEnd(p.rt.printer.screen());
   if (setup.variablesAtEnd) setup.variablesAtEnd(p.vars);
-  if (setup.fastPathCountsAtEnd) {
-    setup.fastPathCountsAtEnd(
-        FastPathCounts{p.reader.fastPathCounts(), p.rt.printer.plainRowsWritten(), p.rt.printer.screen().runsShown});
-  }
   // The process's memory goes back to the system with the process.
   if (setup.exitAtEnd) std::exit(status);
   return status;

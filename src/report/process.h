@@ -18,21 +18,6 @@
 
 namespace ranker {
 
-// The fast paths of a run, each beside the general path it agrees with;
-// tests turn them off one at a time to compare.
-struct FastPaths {
-  ReaderFastPaths reader;
-  bool plainRows = true;    // PrinterSetup::plainRows
-  bool displayRuns = true;  // PrinterSetup::displayRuns
-};
-
-// How often each fast path was taken in a run.
-struct FastPathCounts {
-  ReaderFastPathCounts reader;
-  std::uint64_t plainRows = 0;
-  std::uint64_t displayRuns = 0;  // ScreenModel::runsShown
-};
-
 struct ProcessSetup {
   // Anything but the report is answered on the sink alone: no file is read
   // and the console is neither asked nor touched.
@@ -46,10 +31,8 @@ struct ProcessSetup {
   std::function<void()> releasePlatform;
   std::function<void()> waitForKey;  // the end-of-run prompt's key
   bool exitAtEnd = false;            // the real process: exit() once the run has ended, nothing freed
-  std::function<void(const ScreenModel&)> screenAtEnd;             // for tests: the display as the run left it
-  FastPaths fastPaths;                                             // for tests: off, the general paths alone
-  std::function<void(const FastPathCounts&)> fastPathCountsAtEnd;  // for tests
-  std::function<void(const ProgramVariables&)> variablesAtEnd;     // for tests: the run's variables as it left them
+  std::function<void(const ScreenModel&)> screenAtEnd;          // for tests: the display as the run left it
+  std::function<void(const ProgramVariables&)> variablesAtEnd;  // for tests: the run's variables as it left them
 };
 
 // Runs the program once and returns its exit status, which is always 0.

@@ -17,28 +17,29 @@ constexpr bool ladderIsPlain() {
 }
 static_assert(ladderIsPlain());
 
-void printNameAndPoints(const ProgramVariables& v, ConsolePrinter& printer) {
-  printItem(printer, v.playerName);
-  moveToColumn(printer, kPointsColumn);
-  printPlainItem(printer, "");
-  printNumberItem(printer, v.points);
-}
-
 void printStarRow(ProgramVariables& v, ConsolePrinter& printer) {
   v.starRank = v.rankValue;
-  printNameAndPoints(v, printer);
-  moveToColumn(printer, kStarCountColumn);
-  printPlainItem(printer, "");
   v.starCount = v.starRank + kStarCountOffset;
-  printNumberItem(printer, v.starCount);
-  printPlainItem(printer, kStarGeneralText);
   // One star a turn while the counter is at most the star count. Counted in
   // integers, so that no wider arithmetic of the host can keep the counter
   // growing; the counter ends as the single counter would.
   const std::uint32_t stars = starsShown(v.starCount);
-  for (std::uint32_t i = 0; i < stars; ++i) printPlainItem(printer, kStarText);
   v.starCounter = stars < kMostStars ? static_cast<float>(stars + 1) : static_cast<float>(kMostStars);
-  printLine(printer, "");
+  const NumberItemText points = numberItemText(v.points);
+  const NumberItemText starCount = numberItemText(v.starCount);
+  const RowPiece row[] = {
+      RowPiece::itemOf(v.playerName),
+      RowPiece::columnOf(kPointsColumn),
+      RowPiece::plainItemOf(""),
+      RowPiece::plainItemOf(points.view()),
+      RowPiece::columnOf(kStarCountColumn),
+      RowPiece::plainItemOf(""),
+      RowPiece::plainItemOf(starCount.view()),
+      RowPiece::plainItemOf(kStarGeneralText),
+      RowPiece::repeatedOf(kStarText, stars),
+      RowPiece::plainItemOf(""),  // the line's end is printLine's
+  };
+  printRow(printer, row);
 }
 
 }  // namespace
@@ -63,11 +64,13 @@ void selectTitle(ProgramVariables& v, ConsolePrinter& printer) {
 }
 
 void printTitleRow(const ProgramVariables& v, ConsolePrinter& printer) {
-  printNameAndPoints(v, printer);
-  moveToColumn(printer, kTitleColumn);
-  printPlainItem(printer, "");
-  printPlainItem(printer, v.rankTitle);
-  endLine(printer);
+  const NumberItemText points = numberItemText(v.points);
+  const RowPiece row[] = {
+      RowPiece::itemOf(v.playerName),       RowPiece::columnOf(kPointsColumn), RowPiece::plainItemOf(""),
+      RowPiece::plainItemOf(points.view()), RowPiece::columnOf(kTitleColumn),  RowPiece::plainItemOf(""),
+      RowPiece::plainItemOf(v.rankTitle),
+  };
+  printRow(printer, row);
 }
 
 }  // namespace ranker

@@ -3,6 +3,8 @@
 #include "errors/run_error.h"
 #include "input/field_reader.h"
 #include "report/game_files.h"
+#include "report/game_reading.h"
+#include "report/program_variables.h"
 
 namespace ranker {
 namespace {
@@ -25,6 +27,8 @@ std::string causeOf(std::uint16_t code) {
   }
 }
 
+// Where the reading stands, for the message of a failure; and the
+// standings of the records, handed on.
 class Reading {
  public:
   Reading(const StandingsReading& setup, const StandingsReceiver& receiver)
@@ -32,88 +36,77 @@ class Reading {
 
   std::optional<std::string> run() {
     try {
-      return readAll();
+      readGame(reader_, vars_, *this);
     } catch (const OutputIsInput&) {
       return failure("is also standard output");
-    }
-  }
-
- private:
-  struct OutputIsInput {};
-
-  std::optional<std::string> readAll() {
-    file_ = kConfigFileName;
-    float perRank = 0;
-    try {
-      open(kConfigFileName);
-      std::string field;
-      for (int n = 1; n <= kPointsPerRankField; ++n) {
-        beginRead(reader_, 1);
-        field.assign(readStringFieldView(reader_));
-        endRead(reader_);
-      }
-      closeAll(reader_);
-      perRank = pointsPerRankOf(field);
+    } catch (const RankFailure& f) {
+      return failure(f.cause);
     } catch (const RunError& e) {
-      switch (e.code) {
-        case kInputPastEndOfFile: return failure("fewer than " + std::to_string(kPointsPerRankField) + " fields");
-        case kTypeMismatch: return failure("points per rank is not a number (type mismatch)");
-        default: return failure(causeOf(e.code));
-      }
-    }
-    if (receiver_.pointsPerRank) receiver_.pointsPerRank(perRank);
-
-    file_ = kWinnersFileName;
-    StandingEntry entry;
-    std::string name;
-    bool readingName = false;  // the record's name is being read
-    try {
-      open(kWinnersFileName);
-      do {
-        ++entry.position;
-        readingName = false;
-        beginRead(reader_, 1);
-        const float points = readSingleField(reader_);
-        endRead(reader_);
-        readingName = true;
-        beginRead(reader_, 1);
-        name.assign(readStringFieldView(reader_));
-        endRead(reader_);
-        try {
-          entry.standing = standingOf(points, perRank);
-        } catch (const RunError&) {
-          if (perRank == 0) {
-            file_ = kConfigFileName;
-            return failure("points per rank is 0");
-          }
-          return failure(record(entry.position) + ": rank out of range");
-        }
-        entry.nameBytes = name;
-        if (receiver_.entry) receiver_.entry(entry);
-      } while (!atEndOfFile(reader_, 1));
-      closeAll(reader_);
-    } catch (const RunError& e) {
-      const std::string inRecord = record(entry.position);
-      switch (e.code) {
-        case kInputPastEndOfFile:
-          return failure(entry.position == 1 && !readingName ? std::string("holds no records")
-                                                             : inRecord + " is cut short");
-        case kIllegalFunctionCall: return failure(inRecord + ": " + causeOf(e.code));
-        // The points' conversion: a type suffix that does not suit them, or too large a value.
-        case kTypeMismatch: return failure(inRecord + ": the points are not a number (type mismatch)");
-        case kOverflow: return failure(inRecord + ": the points are too large");
-        default: return failure(causeOf(e.code));
-      }
+      return inWinners_ ? winnersFailure(e.code) : configFailure(e.code);
     }
     return std::nullopt;
   }
 
-  static std::string record(std::uint32_t position) { return "record " + std::to_string(position); }
-
-  void open(const char* name) {
-    openForInput(reader_, name, 1);
+  // The steps of the reading.
+  void begin(ReadingStatement statement, std::uint32_t repeat) {
+    statement_ = statement;
+    if (statement == ReadingStatement::openWinners) {
+      file_ = kWinnersFileName;
+      inWinners_ = true;
+    }
+    if (statement == ReadingStatement::readPoints) entry_.position = repeat;
+  }
+  void opened() {
     if (setup_.outputFile && channelFileIdentity(reader_, 1) == setup_.outputFile) throw OutputIsInput{};
   }
+  void configurationRead() {
+    if (receiver_.pointsPerRank) receiver_.pointsPerRank(vars_.pointsPerRank);
+  }
+  void winnersOpened() {}
+  void record(std::uint32_t) {
+    try {
+      entry_.standing = standingOf(vars_.points, vars_.pointsPerRank);
+    } catch (const RunError&) {
+      if (vars_.pointsPerRank == 0) {
+        file_ = kConfigFileName;
+        throw RankFailure{"points per rank is 0"};
+      }
+      throw RankFailure{recordText(entry_.position) + ": rank out of range"};
+    }
+    entry_.nameBytes = vars_.playerName;
+    if (receiver_.entry) receiver_.entry(entry_);
+  }
+
+ private:
+  struct OutputIsInput {};
+  struct RankFailure {
+    std::string cause;
+  };
+
+  std::optional<std::string> configFailure(std::uint16_t code) {
+    switch (code) {
+      case kInputPastEndOfFile: return failure("fewer than " + std::to_string(kPointsPerRankField) + " fields");
+      case kTypeMismatch: return failure("points per rank is not a number (type mismatch)");
+      default: return failure(causeOf(code));
+    }
+  }
+
+  std::optional<std::string> winnersFailure(std::uint16_t code) {
+    const std::string inRecord = recordText(entry_.position);
+    const bool readingName = statement_ == ReadingStatement::readName;
+    switch (code) {
+      case kInputPastEndOfFile:
+        return failure(entry_.position == 1 && !readingName ? std::string("holds no records")
+                                                            : inRecord + " is cut short");
+      case kIllegalFunctionCall: return failure(inRecord + ": " + causeOf(code));
+      // The points' conversion: a type suffix that does not suit them, or too large a value.
+      case kTypeMismatch: return failure(inRecord + ": the points are not a number (type mismatch)");
+      case kOverflow: return failure(inRecord + ": the points are too large");
+      default: return failure(causeOf(code));
+    }
+  }
+
+  static std::string recordText(std::uint32_t position) { return "record " + std::to_string(position); }
 
   // The files are given back; a failing close adds nothing to the failure.
   std::optional<std::string> failure(const std::string& cause) {
@@ -127,7 +120,11 @@ class Reading {
   const StandingsReading& setup_;
   const StandingsReceiver& receiver_;
   FieldReader reader_;
-  const char* file_ = "";
+  ProgramVariables vars_;
+  StandingEntry entry_;
+  ReadingStatement statement_ = ReadingStatement::openConfig;
+  bool inWinners_ = false;
+  const char* file_ = kConfigFileName;
 };
 
 }  // namespace

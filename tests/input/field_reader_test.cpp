@@ -23,10 +23,10 @@ namespace {
 // field, 'n' a numeric field, 'e' the end-of-file test. Each result is
 // "text" for a string, the number for a numeric field, "EOF"/"more", or
 // "#code" for a raised error (the reading stops there).
-std::vector<std::string> readAsIn(TempDir& dir, std::string_view bytes, std::string_view ops,
-                                  ReaderFastPaths fastPaths = {}) {
+// `inGeneral`: by the general path alone.
+std::vector<std::string> readAsIn(TempDir& dir, std::string_view bytes, std::string_view ops, bool inGeneral = false) {
   dir.write("F", bytes);
-  FieldReader reader(dir.fd(), fastPaths);
+  FieldReader reader(dir.fd());
   openForInput(reader, "F", 1);
   std::vector<std::string> results;
   for (char op : ops) {
@@ -37,10 +37,11 @@ std::vector<std::string> readAsIn(TempDir& dir, std::string_view bytes, std::str
       }
       beginRead(reader, 1);
       if (op == 's') {
-        results.push_back(readStringField(reader));
+        results.emplace_back(inGeneral ? readStringFieldViewInGeneral(reader) : readStringFieldView(reader));
       } else {
         char buffer[32];
-        auto r = std::to_chars(buffer, buffer + sizeof buffer, readSingleField(reader));
+        const float value = inGeneral ? readSingleFieldInGeneral(reader) : readSingleField(reader);
+        auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
         results.emplace_back(buffer, r.ptr);
       }
       endRead(reader);
@@ -62,7 +63,7 @@ std::vector<std::string> readAs(std::string_view bytes, std::string_view ops) {
 struct OpenFile {
   TempDir dir;
   FieldReader reader;
-  explicit OpenFile(std::string_view bytes, ReaderFastPaths fastPaths = {}) : reader(dir.fd(), fastPaths) {
+  explicit OpenFile(std::string_view bytes) : reader(dir.fd()) {
     dir.write("F", bytes);
     openForInput(reader, "F", 1);
   }
@@ -90,7 +91,7 @@ TEST_P(Fields, AreCutAsTheRulesSay) {
 TEST_P(Fields, AreCutAlikeByTheGeneralPathAlone) {
   const FieldCase& c = GetParam();
   TempDir dir;
-  EXPECT_EQ(readAsIn(dir, c.bytes, c.ops, ReaderFastPaths{.fieldsInBlock = false}), c.expected);
+  EXPECT_EQ(readAsIn(dir, c.bytes, c.ops, true), c.expected);
 }
 
 // The reader takes a short cut for fields that lie inside one block; a field
@@ -219,35 +220,41 @@ TEST(FieldReader, FailedReadLeavesTheTargetAndTheEndTestStaysTrue) {
   EXPECT_TRUE(atEndOfFile(reader, 1));
 }
 
-// Fields inside the block are taken by the fast path, every other field by
-// the general path: the count shows which one took them.
-TEST(FieldReader, FieldsInsideTheBlockTakeTheFastPath) {
+// The quick pass takes the usual fields inside the block, as the general
+// path would take them, and leaves every other field to it.
+TEST(FieldReader, TheQuickPassTakesTheUsualFieldsInsideTheBlock) {
   struct Case {
     const char* bytes;
-    std::string ops;
-    std::uint64_t fast;
+    bool numeric;
+    const char* text;  // nullptr: left to the general path
+    size_t consumed;
   };
-  // The first field of each reads the first block, by the general path.
   const Case cases[] = {
-      {"0,150,Alice\r\n230,Bob\r\n", "nnsns", 4},
-      {"0,150,\"Alice\"\r\n", "nns", 1},  // a quoted name is the general path's
-      {"0,150,Al\nice\r\n", "nns", 1},    // so is a bare LF
-      {"0,150,Alice", "nns", 1},          // and a field that runs to the end of the data
+      {"150,Alice", true, "150", 4},       {"  150 ,Alice", true, "150", 7},    // spaces, then the comma after them
+      {"150 Alice", true, "150", 4},                                            // a space ends a number
+      {"Alice\r\n230", false, "Alice", 7},                                      // CR LF
+      {"Al ice ,x", false, "Al ice ", 8},                                       // the read trims the spaces after it
+      {"-7.5E+3\r\n", true, "-7.5E+3", 9}, {"\"Alice\",x", false, nullptr, 0},  // a quoted name is the general path's
+      {"Al\nice\r\n", false, nullptr, 0},                                       // so is a bare LF
+      {"Al\0ice,", false, nullptr, 0},                                          // and a NUL
+      {"Alice", false, nullptr, 0},      // and a field that runs to the end of the bytes
+      {"Alice\r", false, nullptr, 0},    // or whose LF may follow
+      {"150 ", true, nullptr, 0},        // or whose next field may begin later
+      {"Alice\x1a", false, nullptr, 0},  // the end mark
   };
   for (const Case& c : cases) {
-    OpenFile file(c.bytes);
-    for (char op : c.ops) {
-      beginRead(file.reader, 1);
-      op == 'n' ? static_cast<void>(readSingleField(file.reader)) : static_cast<void>(readStringField(file.reader));
-      endRead(file.reader);
+    std::string bytes = c.bytes;
+    const size_t size = bytes.size();
+    bytes.resize(size + kBufferReadAhead + 8, 'z');  // the room the pass may read
+    const FieldInBlock field =
+        fieldInBlock(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), size), c.numeric);
+    if (c.text == nullptr) {
+      EXPECT_EQ(field.consumed, 0u) << c.bytes;
+      continue;
     }
-    EXPECT_EQ(file.reader.fastPathCounts().fieldsInBlock, c.fast) << c.bytes;
+    EXPECT_EQ(field.text, c.text) << c.bytes;
+    EXPECT_EQ(field.consumed, c.consumed) << c.bytes;
   }
-  OpenFile off("0,150,Alice\r\n", ReaderFastPaths{.fieldsInBlock = false});
-  beginRead(off.reader, 1);
-  EXPECT_EQ(readSingleField(off.reader), 0.0f);
-  EXPECT_EQ(readSingleField(off.reader), 150.0f);
-  EXPECT_EQ(off.reader.fastPathCounts().fieldsInBlock, 0u);
 }
 
 int openCode(FieldReader& reader, std::string_view name, int channel) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "input/delimiter_scan.h"
-#include "input/digits_scan.h"
 
 namespace ranker::testing {
 namespace {
@@ -64,46 +63,6 @@ TEST(WordScans, TheWordScanFlagsEachByteOnItsOwn) {
       }
     }
   }
-}
-
-TEST(WordScans, TheDigitsOfThePointsReadAlikeInAWord) {
-  std::mt19937 rng(11);
-  const auto check = [](const std::vector<std::uint8_t>& bytes) {
-    size_t i1 = 0;
-    std::int32_t n1 = -1;
-    const bool byBytes = digitsBeforeCommaByBytes(bytes, i1, n1);
-    size_t i2 = 0;
-    std::int32_t n2 = -1;
-    const bool any = digitsBeforeComma(bytes, i2, n2);
-    ASSERT_EQ(any, byBytes);
-    if (byBytes) {
-      ASSERT_EQ(i2, i1);
-      ASSERT_EQ(n2, n1);
-    }
-#if defined(RANKER_HAVE_WORD_DIGITS)
-    if (bytes.size() >= 8) {
-      size_t i3 = 0;
-      std::int32_t n3 = -1;
-      ASSERT_EQ(digitsBeforeCommaInAWord(bytes, i3, n3), byBytes);
-      if (byBytes) {
-        ASSERT_EQ(i3, i1);
-        ASSERT_EQ(n3, n1);
-      }
-    }
-#endif
-  };
-  for (int round = 0; round < 200000; ++round) {
-    std::vector<std::uint8_t> bytes = trickyBytes(rng, 8 + rng() % 4);
-    // Usually digits and a comma, as in a winners file.
-    const size_t digits = rng() % 10;
-    for (size_t k = 0; k < digits && k < bytes.size(); ++k) bytes[k] = static_cast<std::uint8_t>('0' + rng() % 10);
-    if (digits < bytes.size() && rng() % 4 != 0) bytes[digits] = ',';
-    check(bytes);
-  }
-  check({'9', '9', '9', '9', '9', '9', '9', ',', 'x'});
-  check({'0', '0', '0', '0', '0', '0', '0', ',', 'x'});
-  check({'1', '2', '3', '4', '5', '6', '7', '8', ','});
-  check({',', '1', '2', ',', ',', ',', ',', ','});
 }
 
 }  // namespace
