@@ -9,13 +9,13 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "console/byte_buffer.h"
 #include "console/output_sink.h"
 #include "console/plain_text.h"
+#include "console/row_bytes.h"
 #include "console/screen_model.h"
 #include "console/terminal_renderer.h"
 
@@ -38,24 +38,6 @@ struct PrinterSetup {
 
 class ConsolePrinter;
 
-// One piece of a row (see printRow): an item, an item known to be plain,
-// a column move, or `count` items of the one byte of `text`.
-struct RowPiece {
-  enum class Kind : std::uint8_t { item, plainItem, column, repeated };
-  Kind kind = Kind::item;
-  std::int16_t column = 0;
-  std::uint32_t count = 0;
-  std::string_view text;
-
-  static constexpr RowPiece itemOf(std::string_view text) { return {Kind::item, 0, 0, text}; }
-  static constexpr RowPiece plainItemOf(std::string_view text) { return {Kind::plainItem, 0, 0, text}; }
-  static constexpr RowPiece columnOf(std::int16_t n) { return {Kind::column, n, 0, {}}; }
-  // REQUIRES: `byte` is one plain byte.
-  static constexpr RowPiece repeatedOf(std::string_view byte, std::uint32_t count) {
-    return {Kind::repeated, 0, count, byte};
-  }
-};
-
 // The fit rule, then the text's bytes with putByte. The line is not ended.
 inline void printItem(ConsolePrinter& printer, std::string_view text);
 // printItem for a text known to hold no byte 0x09-0x0D (see isPlainText).
@@ -68,11 +50,13 @@ inline void endLine(ConsolePrinter& printer);
 // the position is already past it. moveToColumn(81) with W = 80 is column 1.
 inline void moveToColumn(ConsolePrinter& printer, std::int16_t n);
 
-// One row: its pieces printed as printItem, printPlainItem and moveToColumn
-// print them, then endLine. The bytes, the pieces the sink is handed and the
-// state left behind are theirs; the usual row (from a line's start, its
-// lines no wider than the line) is written in one go.
-void printRow(ConsolePrinter& printer, std::span<const RowPiece> pieces);
+// One row: its pieces (row_bytes.h) printed as printItem, printPlainItem
+// and moveToColumn print them, then endLine. The bytes, the pieces the sink
+// is handed and the state left behind are theirs; the usual row is written
+// in one go (see printRowInOneGo).
+//   printRow(printer, RowItem{"Alice"}, RowColumn{18}, RowPlainItem{" 150 "});
+template <class... Pieces>
+void printRow(ConsolePrinter& printer, const Pieces&... pieces);
 
 // The printer's state is its own: it changes only through the operations below.
 class ConsolePrinter {
@@ -87,7 +71,9 @@ class ConsolePrinter {
   void redrawIfScreenLost();
   int handOver();  // the pending bytes to the sink; the sink's result
 
-  friend bool printRowInOneGo(ConsolePrinter&, std::span<const RowPiece>);
+  template <class... Pieces>
+  friend bool printRowInOneGo(ConsolePrinter&, const Pieces&...);
+  friend bool showRowOnDisplay(ConsolePrinter&, const RowBytes&, size_t);
   friend void initializePrinter(ConsolePrinter&, PrinterSetup);
   friend void printItem(ConsolePrinter&, std::string_view);
   friend void printPlainItem(ConsolePrinter&, std::string_view);
@@ -164,11 +150,10 @@ inline constexpr size_t kTerminalFlushThreshold = kFlushThreshold < 32768 ? kFlu
 void printItemInGeneral(ConsolePrinter& printer, std::string_view text);
 void moveToColumnInGeneral(ConsolePrinter& printer, std::int16_t n);
 
-// printRow's two ways, for tests that compare them: the row in one go, or
-// false with nothing written when the row is not one that can be (see
-// printRow); and the pieces one at a time.
-bool printRowInOneGo(ConsolePrinter& printer, std::span<const RowPiece> pieces);
-void printRowInGeneral(ConsolePrinter& printer, std::span<const RowPiece> pieces);
+// On the display: shows the lines of `row`, composed from `pieces` pieces,
+// one after another; false, with nothing shown, when one of them is wider
+// than the display or the terminal's bytes could reach the flush threshold.
+bool showRowOnDisplay(ConsolePrinter& printer, const RowBytes& row, size_t pieces);
 
 #define RANKER_INLINE [[gnu::always_inline]] inline
 
@@ -205,6 +190,81 @@ RANKER_INLINE void moveToColumn(ConsolePrinter& p, std::int16_t n) {
   const int spaces = n - 1 - p.redirectedPosition_;
   p.pending_.append(static_cast<size_t>(spaces), ' ');
   p.redirectedPosition_ = static_cast<std::uint8_t>(n - 1);
+}
+
+// --- inline: rows -------------------------------------------------------------
+
+// What a piece adds to its row's text bytes; false when the row cannot be
+// written in one go for it: a text not plain, or on the display one with a
+// byte the display acts on; a column that not every line has.
+inline bool addRowPieceBytes(const RowItem& piece, bool display, size_t& bytes) {
+  bytes += piece.text.size();
+  return isPlainText(piece.text) && !(display && mayActOnDisplay(piece.text));
+}
+inline bool addRowPieceBytes(const RowPlainItem& piece, bool display, size_t& bytes) {
+  bytes += piece.text.size();
+  return !(display && mayActOnDisplay(piece.text));
+}
+inline bool addRowPieceBytes(const RowColumn& piece, bool, size_t&) { return piece.n >= 1 && piece.n <= kRowMaxColumn; }
+inline bool addRowPieceBytes(const RowRepeat& piece, bool display, size_t& bytes) {
+  bytes += piece.count;
+  return !(display && static_cast<std::uint8_t>(piece.byte) < 0x20);
+}
+
+inline void printRowPiece(ConsolePrinter& p, const RowItem& piece) { printItem(p, piece.text); }
+inline void printRowPiece(ConsolePrinter& p, const RowPlainItem& piece) { printPlainItem(p, piece.text); }
+inline void printRowPiece(ConsolePrinter& p, const RowColumn& piece) { moveToColumn(p, piece.n); }
+inline void printRowPiece(ConsolePrinter& p, const RowRepeat& piece) {
+  for (std::uint32_t i = 0; i < piece.count; ++i) printPlainItem(p, std::string_view(&piece.byte, 1));
+}
+
+// The row in one go, or false with nothing written when it is not a row
+// that can be: it must start a line, on lines wider than kRowMaxColumn, on
+// redirected output without glyph lines; the pending bytes must not be able
+// to reach the flush threshold inside it (one piece at a time, they are
+// handed to the sink inside the row that does); on the display each of its
+// lines must fit on a display line (see showRowOnDisplay). Beside
+// printRowInGeneral, for tests that compare the two.
+template <class... Pieces>
+bool printRowInOneGo(ConsolePrinter& p, const Pieces&... pieces) {
+  const bool display = !p.outputRedirected_;
+  if (p.lineWidth_ <= kRowMaxColumn) return false;
+  if (display ? p.screen_.column != 1 : p.glyphLines_ || p.redirectedPosition_ != 0) return false;
+  size_t textBytes = 0;
+  if (!(addRowPieceBytes(pieces, display, textBytes) & ...)) return false;
+  // Every text byte at most thrice (a repeated item: a byte and a line end),
+  // every piece a line end and its spaces, and the row's own line end.
+  const size_t reserved = 3 * textBytes + sizeof...(Pieces) * (kRowMaxColumn + 2) + 2;
+  if (display) [[unlikely]] {
+    if (textBytes > 255) return false;
+    p.rowText_.clear();
+    RowBytes row(p.rowText_.spare(reserved + kRowSlack), p.lineWidth_);
+    (row.add(pieces), ...);
+    row.endLine();
+    return showRowOnDisplay(p, row, sizeof...(Pieces));
+  }
+  if (p.pending_.size() + reserved >= p.flushThreshold_) return false;
+  RowBytes row(p.pending_.spare(reserved + kRowSlack), p.lineWidth_);
+  (row.add(pieces), ...);
+  row.endLine();
+  p.pending_.commit(row.size());
+  p.redirectedPosition_ = 0;
+  return true;
+}
+
+// The row one piece at a time.
+template <class... Pieces>
+void printRowInGeneral(ConsolePrinter& p, const Pieces&... pieces) {
+  (printRowPiece(p, pieces), ...);
+  endLine(p);
+}
+
+template <class... Pieces>
+void printRow(ConsolePrinter& p, const Pieces&... pieces) {
+  if (printRowInOneGo(p, pieces...)) [[likely]] {
+    return;
+  }
+  printRowInGeneral(p, pieces...);
 }
 
 #undef RANKER_INLINE

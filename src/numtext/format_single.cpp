@@ -2,6 +2,7 @@
 
 #include "numtext/exact_digits.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -12,6 +13,7 @@ namespace {
 // The longest printed form, " 1.234568E+07", and room for a space after it.
 constexpr size_t kMaxTextLength = 13;
 using TextBuffer = char[kMaxTextLength + 1];
+static_assert(1 + 8 <= sizeof(TextBuffer));  // the sign and writeWholeNumber's 8 bytes
 
 char* append(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
@@ -26,13 +28,33 @@ char* writeSpecial(char* out, bool negative, std::uint32_t bits) {
   return append(out, "1.#NAN");
 }
 
-// A whole number below 10^7: its digits.
+// "00" to "99".
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// A whole number from 1 to 10^7 - 1: its digits, two at a time from the
+// last. Writes 8 bytes at `out` whatever the length.
 char* writeWholeNumber(char* out, std::uint32_t n) {
-  char digits[8];
-  char* const end = digits + sizeof digits;
-  char* start = end;
-  for (; n != 0; n /= 10) *--start = static_cast<char>('0' + n % 10);
-  return append(out, std::string_view(start, static_cast<size_t>(end - start)));
+  char digits[16] = {};
+  char* start = digits + 8;
+  for (; n >= 100; n /= 100) {
+    start -= 2;
+    std::memcpy(start, kDigitPairs.data() + 2 * (n % 100), 2);
+  }
+  if (n >= 10) {
+    start -= 2;
+    std::memcpy(start, kDigitPairs.data() + 2 * n, 2);
+  } else {
+    *--start = static_cast<char>('0' + n);
+  }
+  std::memcpy(out, start, 8);  // the digits and the bytes after them, which the caller overwrites or drops
+  return out + (digits + 8 - start);
 }
 
 // At most 7 significant digits, no trailing zero, the first of them at the

@@ -27,19 +27,10 @@ void printStarRow(ProgramVariables& v, ConsolePrinter& printer) {
   v.starCounter = stars < kMostStars ? static_cast<float>(stars + 1) : static_cast<float>(kMostStars);
   const NumberItemText points = numberItemText(v.points);
   const NumberItemText starCount = numberItemText(v.starCount);
-  const RowPiece row[] = {
-      RowPiece::itemOf(v.playerName),
-      RowPiece::columnOf(kPointsColumn),
-      RowPiece::plainItemOf(""),
-      RowPiece::plainItemOf(points.view()),
-      RowPiece::columnOf(kStarCountColumn),
-      RowPiece::plainItemOf(""),
-      RowPiece::plainItemOf(starCount.view()),
-      RowPiece::plainItemOf(kStarGeneralText),
-      RowPiece::repeatedOf(kStarText, stars),
-      RowPiece::plainItemOf(""),  // the line's end is printLine's
-  };
-  printRow(printer, row);
+  printRow(printer, RowItem{v.playerName}, RowColumn{kPointsColumn}, RowPlainItem{""}, RowPlainItem{points.view()},
+           RowColumn{kStarCountColumn}, RowPlainItem{""}, RowPlainItem{starCount.view()},
+           RowPlainItem{kStarGeneralText}, RowRepeat{kStarText[0], stars},
+           RowPlainItem{""});  // printLine's item, before the line's end
 }
 
 }  // namespace
@@ -65,12 +56,8 @@ void selectTitle(ProgramVariables& v, ConsolePrinter& printer) {
 
 void printTitleRow(const ProgramVariables& v, ConsolePrinter& printer) {
   const NumberItemText points = numberItemText(v.points);
-  const RowPiece row[] = {
-      RowPiece::itemOf(v.playerName),       RowPiece::columnOf(kPointsColumn), RowPiece::plainItemOf(""),
-      RowPiece::plainItemOf(points.view()), RowPiece::columnOf(kTitleColumn),  RowPiece::plainItemOf(""),
-      RowPiece::plainItemOf(v.rankTitle),
-  };
-  printRow(printer, row);
+  printRow(printer, RowItem{v.playerName}, RowColumn{kPointsColumn}, RowPlainItem{""}, RowPlainItem{points.view()},
+           RowColumn{kTitleColumn}, RowPlainItem{""}, RowPlainItem{v.rankTitle});
 }
 
 }  // namespace ranker

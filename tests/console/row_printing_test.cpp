@@ -1,0 +1,250 @@
+// A row printed in one go is what its pieces print one at a time, in the
+// same pieces handed to the sink; a row that cannot be is declined with
+// nothing written.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console_printer.h"
+#include "support/printer_fixture.h"
+
+namespace ranker::testing {
+namespace {
+
+// A row as the three ways of printing it.
+struct Row {
+  std::function<bool(ConsolePrinter&)> oneGo;
+  std::function<void(ConsolePrinter&)> general;
+  std::function<void(ConsolePrinter&)> printed;
+};
+
+template <class... Pieces>
+Row rowOf(Pieces... pieces) {
+  return {[=](ConsolePrinter& p) { return printRowInOneGo(p, pieces...); },
+          [=](ConsolePrinter& p) { printRowInGeneral(p, pieces...); },
+          [=](ConsolePrinter& p) { printRow(p, pieces...); }};
+}
+
+// The texts the rows view, kept for the whole test program.
+std::string_view keep(std::string text) {
+  static std::deque<std::string> texts;
+  texts.push_back(std::move(text));
+  return texts.back();
+}
+RowItem item(std::string text) { return {keep(std::move(text))}; }
+RowPlainItem plain(std::string text) { return {keep(std::move(text))}; }
+RowColumn column(int n) { return {static_cast<std::int16_t>(n)}; }
+RowRepeat stars(std::uint32_t count) { return {'*', count}; }
+
+bool inOneGo(ConsolePrinter& printer, const Row& row) { return row.oneGo(printer); }
+void inGeneral(ConsolePrinter& printer, const Row& row) { row.general(printer); }
+void printed(ConsolePrinter& printer, const Row& row) { row.printed(printer); }
+
+struct RowCase {
+  std::string name;
+  Row row;
+};
+
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
+
+Row starRow(std::string name, std::string points, std::string count, std::uint32_t starCount) {
+  return rowOf(item(std::move(name)), column(18), plain(""), plain(std::move(points)), column(25), plain(""),
+               plain(std::move(count)), plain("Star General "), stars(starCount), plain(""));
+}
+
+// The report's two shapes, and rows at the edges of the one-go writer.
+const std::vector<RowCase>& rowCases() {
+  static const std::vector<RowCase> cases = [] {
+    std::vector<RowCase> c;
+    const auto titled = [](std::string name) {
+      return rowOf(item(std::move(name)), column(18), plain(""), plain(" 150 "), column(26), plain(""),
+                   plain("Colonel"));
+    };
+    c.push_back({"TitledRow", titled("Alice")});
+    c.push_back({"NameReachesThePointsColumn", titled(std::string(17, 'N'))});
+    c.push_back({"NamePastThePointsColumn", titled(std::string(18, 'N'))});
+    c.push_back({"NameOfAWholeLine", titled(std::string(80, 'N'))});
+    c.push_back({"NameLongerThanALine", titled(std::string(100, 'L'))});
+    c.push_back({"NameOfMoreThan255", titled(std::string(300, 'W'))});
+    c.push_back({"ItemThatDoesNotFit", rowOf(item(std::string(75, 'N')), plain("1234567890"))});
+    c.push_back({"StarRow", starRow("Bob", " 215 ", " 6 ", 6)});
+    c.push_back({"StarsThatFillTheLineExactly", starRow("Fills The Line", " 54 ", " 39 ", 39)});
+    c.push_back({"StarsOverManyLines", starRow("X", " 415 ", " 400 ", 400)});
+    c.push_back({"EmptyItemsAndFirstColumn", rowOf(item(""), column(1), plain(""), column(32))});
+    c.push_back({"ColumnPastTheOneGoWriter", rowOf(item("Alice"), column(40), plain("x"))});
+    c.push_back({"LayoutByteInTheName", titled("Al\tice")});
+    c.push_back({"ControlByteInTheName", titled("Al\x1f"
+                                                "ice")});
+    return c;
+  }();
+  return cases;
+}
+
+const Row& rowNamed(std::string_view name) {
+  for (const RowCase& c : rowCases()) {
+    if (c.name == name) return c.row;
+  }
+  throw std::logic_error("no such row");
+}
+
+class Rows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(Rows, InOneGoAreThePiecesOneAtATime) {
+  for (int width : {80, 33, 32, 255}) {
+    auto general = PrinterFixture::redirected(width);
+    auto oneGo = PrinterFixture::redirected(width);
+    // Two rows: the second starts where the first left the line.
+    for (int i = 0; i < 2; ++i) {
+      inGeneral(general->p(), GetParam().row);
+      printed(oneGo->p(), GetParam().row);
+    }
+    EXPECT_EQ(oneGo->bytes(), general->bytes()) << "width " << width;
+    EXPECT_EQ(linePosition(oneGo->p()), linePosition(general->p()));
+  }
+}
+
+// On the display a row whose lines fit is shown a line at a time; one that
+// does not is declined at its end with nothing written. Either way the
+// terminal gets the pieces' bytes and the model their cells, wherever the
+// rows start and however the window scrolls.
+TEST_P(Rows, OnTheDisplayAreThePiecesOneAtATime) {
+  for (int width : {80, 33, 255}) {
+    for (int startColumn : {1, 7}) {
+      auto general = PrinterFixture::display(width, 6, 5, startColumn);
+      auto oneGo = PrinterFixture::display(width, 6, 5, startColumn);
+      // More rows than the window has, so that it scrolls.
+      for (int i = 0; i < 7; ++i) {
+        inGeneral(general->p(), GetParam().row);
+        printed(oneGo->p(), GetParam().row);
+      }
+      EXPECT_EQ(oneGo->bytes(), general->bytes()) << "width " << width;
+      for (int r = 1; r <= 6; ++r) EXPECT_EQ(oneGo->row(r), general->row(r)) << "width " << width << ", row " << r;
+      EXPECT_EQ(oneGo->screen().row, general->screen().row);
+      EXPECT_EQ(oneGo->screen().column, general->screen().column);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Rows, ::testing::ValuesIn(rowCases()),
+                         [](const ::testing::TestParamInfo<RowCase>& info) { return info.param.name; });
+
+// The usual rows are written in one go, on redirected output and on the
+// display, a row broken over two lines too; the others are the pieces'.
+TEST(RowPrinting, TheUsualRowsAreWrittenInOneGo) {
+  struct Case {
+    const char* row;
+    bool redirected;  // in one go on redirected output, 80 columns
+    bool display;     // in one go on an 80-column display
+  };
+  const Case cases[] = {
+      {"TitledRow", true, true},
+      {"NamePastThePointsColumn", true, true},
+      {"StarRow", true, true},
+      {"StarsOverManyLines", true, false},   // more than 255 bytes of text
+      {"NameLongerThanALine", true, false},  // a line wider than the display
+      {"NameOfMoreThan255", true, false},
+      {"ColumnPastTheOneGoWriter", false, false},
+      {"LayoutByteInTheName", false, false},
+      {"ControlByteInTheName", true, false},  // the display acts on it
+  };
+  for (const Case& c : cases) {
+    auto redirected = PrinterFixture::redirected();
+    EXPECT_EQ(inOneGo(redirected->p(), rowNamed(c.row)), c.redirected) << c.row;
+    auto display = PrinterFixture::display();
+    EXPECT_EQ(inOneGo(display->p(), rowNamed(c.row)), c.display) << c.row;
+    if (!c.display) {
+      EXPECT_EQ(display->bytes(), "") << c.row;
+    }
+  }
+  auto display = PrinterFixture::display();
+  ASSERT_TRUE(inOneGo(display->p(), rowNamed("TitledRow")));
+  ASSERT_TRUE(inOneGo(display->p(), rowNamed("NamePastThePointsColumn")));
+  EXPECT_EQ(display->row(1), "Alice             150    Colonel");
+  EXPECT_EQ(display->row(2), std::string(18, 'N'));
+  EXPECT_EQ(display->row(3), std::string(17, ' ') + " 150    Colonel");
+}
+
+TEST(RowPrinting, DeclinesWhatThePiecesOneAtATimeMustWrite) {
+  const Row& row = rowNamed("TitledRow");
+  EXPECT_FALSE(inOneGo(PrinterFixture::redirected(32)->p(), row));
+  EXPECT_TRUE(inOneGo(PrinterFixture::redirected(33)->p(), row));
+  PrinterSetup glyphs;
+  glyphs.glyphLines = true;
+  EXPECT_FALSE(inOneGo(PrinterFixture::make(std::move(glyphs))->p(), row));
+  auto begun = PrinterFixture::redirected();
+  printPlainItem(begun->p(), "x");
+  EXPECT_FALSE(inOneGo(begun->p(), row));
+  EXPECT_EQ(begun->bytes(), "x");
+  EXPECT_FALSE(inOneGo(PrinterFixture::display(80, 25, 1, 2)->p(), row));
+}
+
+// The pieces one at a time hand the pending bytes to the sink inside the
+// row that reaches the threshold; the one-go writer leaves that row to them,
+// so the pieces the sink gets are the same.
+TEST(RowPrinting, LeavesTheRowThatReachesTheFlushThresholdToThePiecesOneAtATime) {
+  const Row& row = rowNamed("TitledRow");
+  auto f = PrinterFixture::redirected();
+  std::vector<size_t> pieces;
+  size_t rows = 0;
+  size_t taken = 0;
+  while (pieces.size() < 3) {
+    const size_t before = f->out.size();
+    if (inOneGo(f->p(), row)) {
+      ++taken;
+    } else {
+      inGeneral(f->p(), row);
+    }
+    ++rows;
+    if (f->out.size() != before) pieces.push_back(f->out.size() - before);
+  }
+  auto g = PrinterFixture::redirected();
+  for (size_t i = 0; i < rows; ++i) inGeneral(g->p(), row);
+  EXPECT_EQ(f->out, g->out);
+  EXPECT_GE(pieces[0], kFlushThreshold);
+  EXPECT_LT(taken, rows - 3);
+  EXPECT_GT(taken, rows / 2);
+}
+
+// The same on the display: the sink gets the same pieces whether the rows
+// that can be are shown in one go or all are shown piece by piece. Rows of
+// the most bytes a cell too: glyphs of three bytes in UTF-8, glyphs apart by
+// more blanks than are drawn over, stars over several lines.
+TEST(RowPrinting, OnTheDisplayLeavesTheRowThatReachesTheFlushThresholdToThePiecesOneAtATime) {
+  const std::vector<Row> shapes = {
+      rowOf(item("Elspeth of Stormreach"), column(18), plain(" 1500 "), column(26), plain("Lieutenant Colonel")),
+      rowOf(item(std::string(17, '\xdb')), column(18), plain(" 1 "), column(26), plain("\xb0 \xb1  \xb2\xb2")),
+      rowOf(item("A"), column(32), plain("B"), column(18), plain("C"), column(1), plain("D"), column(30), plain("E")),
+      starRow("Kell", " 2730 ", " 12 ", 150),
+  };
+  const auto piecesOf = [&](bool oneGo, size_t rows) {
+    auto f = PrinterFixture::display(80, 25, 1);
+    std::vector<size_t> pieces;
+    size_t taken = 0;
+    for (size_t i = 0; i < rows; ++i) {
+      const Row& row = shapes[i % shapes.size()];
+      const size_t before = f->out.size();
+      if (oneGo && inOneGo(f->p(), row)) {
+        ++taken;
+      } else {
+        inGeneral(f->p(), row);
+      }
+      if (f->out.size() != before) pieces.push_back(f->out.size() - before);
+    }
+    return std::pair(pieces, taken);
+  };
+  const size_t rows = 3 * kTerminalFlushThreshold / 50;  // some 50 bytes a row
+  const auto [byOneGo, taken] = piecesOf(true, rows);
+  const auto [byPieces, none] = piecesOf(false, rows);
+  ASSERT_GE(byOneGo.size(), 2u);
+  EXPECT_EQ(byOneGo, byPieces);
+  EXPECT_GT(taken, rows / 2);
+  EXPECT_LT(taken, rows - byOneGo.size());
+}
+
+}  // namespace
+}  // namespace ranker::testing
