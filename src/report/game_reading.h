@@ -46,7 +46,15 @@ enum class ReadingStatement : std::uint16_t {
 // value when the read fails.
 inline void readStringStatement(FieldReader& reader, std::string& target) {
   beginRead(reader, 1);
-  target.assign(readStringFieldView(reader));
+  const std::string_view text = readStringFieldView(reader);
+  // Into storage that holds it, a plain copy (clear and append) without
+  // assign's care for a text that overlaps the target; nothing can fail.
+  if (text.size() <= target.capacity()) {
+    target.clear();
+    target.append(text);
+  } else {
+    target.assign(text);
+  }
   endRead(reader);
 }
 
