@@ -195,20 +195,20 @@ RANKER_INLINE void moveToColumn(ConsolePrinter& p, std::int16_t n) {
 // --- inline: rows -------------------------------------------------------------
 
 // What a piece adds to its row's text bytes; false when the row cannot be
-// written in one go for it: a text not plain, or on the display one with a
-// byte the display acts on; a column that not every line has.
+// written in one go for it: an item's text not plain, or on the display
+// with a byte the display acts on; a column that not every line has.
 inline bool addRowPieceBytes(const RowItem& piece, bool display, size_t& bytes) {
   bytes += piece.text.size();
   return isPlainText(piece.text) && !(display && mayActOnDisplay(piece.text));
 }
-inline bool addRowPieceBytes(const RowPlainItem& piece, bool display, size_t& bytes) {
+inline bool addRowPieceBytes(const RowPlainItem& piece, bool, size_t& bytes) {
   bytes += piece.text.size();
-  return !(display && mayActOnDisplay(piece.text));
+  return true;
 }
 inline bool addRowPieceBytes(const RowColumn& piece, bool, size_t&) { return piece.n >= 1 && piece.n <= kRowMaxColumn; }
-inline bool addRowPieceBytes(const RowRepeat& piece, bool display, size_t& bytes) {
+inline bool addRowPieceBytes(const RowRepeat& piece, bool, size_t& bytes) {
   bytes += piece.count;
-  return !(display && static_cast<std::uint8_t>(piece.byte) < 0x20);
+  return true;
 }
 
 inline void printRowPiece(ConsolePrinter& p, const RowItem& piece) { printItem(p, piece.text); }

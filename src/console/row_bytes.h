@@ -12,13 +12,15 @@ namespace ranker {
 struct RowItem {  // printItem
   std::string_view text;
 };
-struct RowPlainItem {  // printPlainItem: REQUIRES a plain text (see isPlainText)
+// printPlainItem of one of the program's own texts. REQUIRES: no byte below 0x20.
+struct RowPlainItem {
   std::string_view text;
 };
 struct RowColumn {  // moveToColumn
   std::int16_t n;
 };
-struct RowRepeat {  // `count` times printPlainItem of the one plain byte `byte`
+// `count` times printPlainItem of the one byte `byte`. REQUIRES: byte >= 0x20.
+struct RowRepeat {
   char byte;
   std::uint32_t count;
 };
