@@ -133,13 +133,12 @@ size_t ordinaryRunEnd(std::span<const std::uint8_t> bytes, size_t from, bool num
   return i;
 }
 
-// Where the bytes after a field that ends at `end` (a comma, a CR, a space
-// of a numeric field) go on, or 0 when the buffered bytes do not show it.
-size_t afterFieldEnd(std::span<const std::uint8_t> bytes, size_t end) {
-  if (bytes[end] == ',') return end + 1;
-  if (bytes[end] == '\r') return afterLineEnd(bytes, end);
-  if (bytes[end] != ' ') return 0;
-  size_t after = end + 1;
+// After the mark that ends a field at `mark` (a space of a numeric field, a
+// closing quotation mark): spaces, then a comma or a line end that go with
+// the field, or the byte that the next field begins with. Where the bytes
+// go on, or 0 when the buffered bytes do not show it.
+size_t afterClosingMark(std::span<const std::uint8_t> bytes, size_t mark) {
+  size_t after = mark + 1;
   while (after < bytes.size() && bytes[after] == ' ') ++after;
   if (after == bytes.size() || bytes[after] == 0x1A) return 0;
   if (bytes[after] == ',') return after + 1;
@@ -147,12 +146,39 @@ size_t afterFieldEnd(std::span<const std::uint8_t> bytes, size_t end) {
   return after;
 }
 
+// Where the bytes after a field that ends at `end` (a comma, a CR, a space
+// of a numeric field) go on, or 0 when the buffered bytes do not show it.
+size_t afterFieldEnd(std::span<const std::uint8_t> bytes, size_t end) {
+  if (bytes[end] == ',') return end + 1;
+  if (bytes[end] == '\r') return afterLineEnd(bytes, end);
+  if (bytes[end] != ' ') return 0;
+  return afterClosingMark(bytes, end);
+}
+
+// A quoted string field from its opening mark at `open`: its bytes (the
+// opening mark and what follows it up to the closing one, as the general
+// path gathers them) and where the bytes go on; consumed 0 when the field
+// holds a NUL (which the general path drops) or the end mark, or its end is
+// not among the bytes.
+FieldInBlock quotedField(std::span<const std::uint8_t> bytes, size_t open) {
+  size_t close = open + 1;
+  while (close < bytes.size() && bytes[close] != '"') {
+    if (bytes[close] == 0 || bytes[close] == 0x1A) return {};
+    ++close;
+  }
+  if (close == bytes.size()) return {};
+  const size_t next = afterClosingMark(bytes, close);
+  if (next == 0) return {};
+  return {std::string_view(reinterpret_cast<const char*>(bytes.data()) + open, close - open), next};
+}
+
 }  // namespace
 
 FieldInBlock fieldInBlock(std::span<const std::uint8_t> bytes, bool numeric) {
   size_t start = 0;
   while (start < bytes.size() && bytes[start] == ' ') ++start;
-  if (start == bytes.size() || (!numeric && bytes[start] == '"')) return {};
+  if (start == bytes.size()) return {};
+  if (!numeric && bytes[start] == '"') return quotedField(bytes, start);
   const size_t end = ordinaryRunEnd(bytes, start, numeric);
   if (end == bytes.size()) return {};
   const size_t next = afterFieldEnd(bytes, end);

@@ -80,7 +80,8 @@ float readSingleField(FieldReader& reader);
 // The quick pass of a read over the buffered bytes `bytes` (see
 // kBufferReadAhead for how far past them it reads): an unquoted field
 // without NUL or LF that ends with a comma, a CR LF or, for a numeric
-// field, a space, all inside `bytes`. Gives the field's bytes and how many
+// field, a space, or a quoted string field without NUL, all inside
+// `bytes`. Gives the field's bytes and how many
 // bytes the read consumes, as the general path would; consumed 0 when the
 // field is not one of these.
 struct FieldInBlock {

@@ -223,27 +223,35 @@ TEST(FieldReader, FailedReadLeavesTheTargetAndTheEndTestStaysTrue) {
 // The quick pass takes the usual fields inside the block, as the general
 // path would take them, and leaves every other field to it.
 TEST(FieldReader, TheQuickPassTakesTheUsualFieldsInsideTheBlock) {
+  using namespace std::literals;
   struct Case {
-    const char* bytes;
+    std::string_view bytes;
     bool numeric;
     const char* text;  // nullptr: left to the general path
     size_t consumed;
   };
   const Case cases[] = {
-      {"150,Alice", true, "150", 4},       {"  150 ,Alice", true, "150", 7},    // spaces, then the comma after them
-      {"150 Alice", true, "150", 4},                                            // a space ends a number
-      {"Alice\r\n230", false, "Alice", 7},                                      // CR LF
-      {"Al ice ,x", false, "Al ice ", 8},                                       // the read trims the spaces after it
-      {"-7.5E+3\r\n", true, "-7.5E+3", 9}, {"\"Alice\",x", false, nullptr, 0},  // a quoted name is the general path's
-      {"Al\nice\r\n", false, nullptr, 0},                                       // so is a bare LF
-      {"Al\0ice,", false, nullptr, 0},                                          // and a NUL
-      {"Alice", false, nullptr, 0},      // and a field that runs to the end of the bytes
-      {"Alice\r", false, nullptr, 0},    // or whose LF may follow
-      {"150 ", true, nullptr, 0},        // or whose next field may begin later
-      {"Alice\x1a", false, nullptr, 0},  // the end mark
+      {"150,Alice"sv, true, "150", 4},
+      {"  150 ,Alice"sv, true, "150", 7},  // spaces, then the comma after them
+      {"150 Alice"sv, true, "150", 4},     // a space ends a number
+      {"Alice\r\n230"sv, false, "Alice", 7},
+      {"Al ice ,x"sv, false, "Al ice ", 8},  // the read trims the spaces after it
+      {"-7.5E+3\r\n"sv, true, "-7.5E+3", 9},
+      {"\"Alice\",x"sv, false, "\"Alice", 8},  // a quoted name: its opening mark and bytes
+      {"\"Al, ice\"  \r\nx"sv, false, "\"Al, ice", 13},
+      {"\"Al\nice\" x"sv, false, "\"Al\nice", 9},  // the byte after the spaces begins the next field
+      {"\"Alice\",x"sv, true, "\"Alice\"", 8},     // a quotation mark means nothing in a number
+      {"\"Al\0ice\",x"sv, false, nullptr, 0},      // a NUL, which the general path drops
+      {"\"Alice"sv, false, nullptr, 0},            // no closing mark among the bytes
+      {"Al\nice\r\n"sv, false, nullptr, 0},        // a bare LF is the general path's
+      {"Al\0ice,"sv, false, nullptr, 0},           // and a NUL
+      {"Alice"sv, false, nullptr, 0},              // and a field that runs to the end of the bytes
+      {"Alice\r"sv, false, nullptr, 0},            // or whose LF may follow
+      {"150 "sv, true, nullptr, 0},                // or whose next field may begin later
+      {"Alice\x1a"sv, false, nullptr, 0},          // the end mark
   };
   for (const Case& c : cases) {
-    std::string bytes = c.bytes;
+    std::string bytes(c.bytes);
     const size_t size = bytes.size();
     bytes.resize(size + kBufferReadAhead + 8, 'z');  // the room the pass may read
     const FieldInBlock field =
