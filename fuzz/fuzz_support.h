@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #define FUZZ_CHECK(condition)                                                             \
@@ -14,11 +15,16 @@
     }                                                                                     \
   } while (0)
 
-// A scratch directory of the process's own, opened once.
+// A scratch directory of the process's own in $TMPDIR (or /tmp), opened
+// once. It outlives the process: fuzz/run gives the targets a TMPDIR of its
+// own and removes it.
 inline int fuzzWorkDirectory() {
   static int fd = [] {
-    char path[] = "/tmp/ranker-fuzz-XXXXXX";
-    return ::open(::mkdtemp(path), O_RDONLY | O_DIRECTORY);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ranker-fuzz-XXXXXX";
+    const char* made = ::mkdtemp(path.data());
+    FUZZ_CHECK(made != nullptr);
+    return ::open(made, O_RDONLY | O_DIRECTORY);
   }();
   return fd;
 }
