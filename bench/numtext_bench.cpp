@@ -46,7 +46,7 @@ std::vector<std::string> integerPointTexts() {
   std::vector<std::string> texts;
   for (int i = 0; i < 1024; ++i) {
     const unsigned roll = rng() % 100;
-    const int points = roll < 10 ? 2000 + static_cast<int>(rng() % 4001)
+    const int points = roll < 10   ? 2000 + static_cast<int>(rng() % 4001)
                        : roll < 25 ? -1 - static_cast<int>(rng() % 500)
                                    : static_cast<int>(rng() % 2000);
     texts.push_back(std::to_string(points));

@@ -252,9 +252,17 @@ Outcome generalOutcome(std::string_view text) {
 // the general path keeps only the first 18 (1000000000000000065 -> 1e18),
 // with signs and leading zeros, and texts that are not plain integers.
 TEST(ScanDouble, TheShortPathGivesWhatTheGeneralPathGives) {
-  std::vector<std::string> digits = {"0", "1", "7", "9007199254740991", "9007199254740992", "9007199254740993",
-                                     "9007199254740995", "1000000000000000065", "18446744073709551615",
-                                     "18446744073709551616", "99999999999999999999999"};
+  std::vector<std::string> digits = {"0",
+                                     "1",
+                                     "7",
+                                     "9007199254740991",
+                                     "9007199254740992",
+                                     "9007199254740993",
+                                     "9007199254740995",
+                                     "1000000000000000065",
+                                     "18446744073709551615",
+                                     "18446744073709551616",
+                                     "99999999999999999999999"};
   std::string nines, power = "1";
   for (int k = 1; k <= 25; ++k) {
     nines += '9';
@@ -280,15 +288,34 @@ TEST(ScanDouble, TheShortPathGivesWhatTheGeneralPathGives) {
       }
     }
   }
-  for (const char* odd : {"", "-", "+", "--1", "-+1", "1-", "12x", "x12", "1 2", " 12", "12 ", "1.", "1.5", "1E2",
-                          "12%", "12&", "99999%", "&H10", "-0", "-00000000000000", "-99999999999999"}) {
+  for (const char* odd : {"",
+                          "-",
+                          "+",
+                          "--1",
+                          "-+1",
+                          "1-",
+                          "12x",
+                          "x12",
+                          "1 2",
+                          " 12",
+                          "12 ",
+                          "1.",
+                          "1.5",
+                          "1E2",
+                          "12%",
+                          "12&",
+                          "99999%",
+                          "&H10",
+                          "-0",
+                          "-00000000000000",
+                          "-99999999999999"}) {
     texts.push_back(odd);
   }
   for (const std::string& text : texts) {
     const Outcome shortPath = doubleOutcome(text);
     const Outcome general = generalOutcome(text);
-    ASSERT_TRUE(same(shortPath, general)) << "text '" << text << "': " << describe(shortPath) << " against "
-                                          << describe(general);
+    ASSERT_TRUE(same(shortPath, general))
+        << "text '" << text << "': " << describe(shortPath) << " against " << describe(general);
   }
   EXPECT_EQ(doubleOutcome("1000000000000000065"), Outcome{1e18});
 }
