@@ -39,6 +39,35 @@ void BM_scanSingle(benchmark::State& state) {
 }
 BENCHMARK(BM_scanSingle);
 
+// The points of a winners file (as bench/gen_winners.py writes them), by
+// scanDouble and by its general path alone: what the short path gains.
+std::vector<std::string> integerPointTexts() {
+  std::mt19937 rng(9);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 1024; ++i) {
+    const unsigned roll = rng() % 100;
+    const int points = roll < 10   ? 2000 + static_cast<int>(rng() % 4001)
+                       : roll < 25 ? -1 - static_cast<int>(rng() % 500)
+                                   : static_cast<int>(rng() % 2000);
+    texts.push_back(std::to_string(points));
+  }
+  return texts;
+}
+
+void BM_scanDoubleIntegers(benchmark::State& state) {
+  auto texts = integerPointTexts();
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ranker::scanDouble(texts[i++ & 1023]));
+}
+BENCHMARK(BM_scanDoubleIntegers);
+
+void BM_scanDoubleInGeneralIntegers(benchmark::State& state) {
+  auto texts = integerPointTexts();
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ranker::scanDoubleInGeneral(texts[i++ & 1023]));
+}
+BENCHMARK(BM_scanDoubleInGeneralIntegers);
+
 void BM_fromChars(benchmark::State& state) {
   auto texts = pointTexts();
   size_t i = 0;

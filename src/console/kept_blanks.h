@@ -12,10 +12,7 @@
 #include <cstring>
 #include <span>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define RANKER_HAVE_SSE2_KEPT_BLANKS 1
-#endif
+#include "console/byte_words.h"
 
 namespace ranker {
 
@@ -51,40 +48,25 @@ inline void keptBlanksByBytes(const std::uint8_t* bytes, const std::uint8_t* cel
   kept_blanks_detail::addByBytes(bytes, cells, 0, n, kept);
 }
 
-// Eight at a time: each byte's flag on its own, without carries between
-// bytes, and gathered into eight bits in memory order.
+// Eight at a time.
 inline void keptBlanksByWords(const std::uint8_t* bytes, const std::uint8_t* cells, size_t n, KeptBlanks kept) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kLows = kOnes * 0x7F;
-  constexpr std::uint64_t kSpaces = kOnes * ' ';
-  // 0x80 in each byte of `x` that is 0.
-  const auto zeros = [](std::uint64_t x) { return ~(((x & kLows) + kLows) | x | kLows); };
-  const auto load = [](const std::uint8_t* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;  // the first byte in the lowest
-  };
+  using namespace byte_words;
   kept_blanks_detail::clear(kept);
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    const std::uint64_t flags = zeros(load(bytes + i) ^ kSpaces) & zeros(load(cells + i) ^ kSpaces);
-    // Byte k's 0x01 lands on bit 56 + k alone: the products do not overlap.
-    const std::uint64_t eight = ((flags >> 7) * 0x0102040810204080u) >> 56;
-    kept[i / 64] |= eight << (i % 64);
+    const std::uint64_t flags =
+        bytesEqualTo(loadWordFirstLowest(bytes + i), ' ') & bytesEqualTo(loadWordFirstLowest(cells + i), ' ');
+    kept[i / 64] |= std::uint64_t{flagBits(flags)} << (i % 64);
   }
   kept_blanks_detail::addByBytes(bytes, cells, i, n, kept);
 }
 
-#if defined(RANKER_HAVE_SSE2_KEPT_BLANKS)
+#if defined(RANKER_HAVE_SSE2_BYTES)
 inline void keptBlanksBySse2(const std::uint8_t* bytes, const std::uint8_t* cells, size_t n, KeptBlanks kept) {
+  using namespace byte_words::sse2;
   // The sixteen bits of the bytes from `at` on.
   const auto sixteen = [&](size_t at) -> std::uint64_t {
-    const __m128i spaces = _mm_set1_epi8(' ');
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + at));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(b, spaces), _mm_cmpeq_epi8(c, spaces))));
+    return flagBits(_mm_and_si128(bytesEqualTo(load(bytes + at), ' '), bytesEqualTo(load(cells + at), ' ')));
   };
   kept_blanks_detail::clear(kept);
   size_t i = 0;
@@ -99,7 +81,7 @@ inline void keptBlanksBySse2(const std::uint8_t* bytes, const std::uint8_t* cell
 #endif
 
 inline void keptBlanks(const std::uint8_t* bytes, const std::uint8_t* cells, size_t n, KeptBlanks kept) {
-#if defined(RANKER_HAVE_SSE2_KEPT_BLANKS)
+#if defined(RANKER_HAVE_SSE2_BYTES)
   keptBlanksBySse2(bytes, cells, n, kept);
 #else
   keptBlanksByWords(bytes, cells, n, kept);
@@ -116,10 +98,8 @@ struct RunBlanks {
   // Whether 8 bytes from an index that is a multiple of 8 are all kept
   // blanks, as some are in every stretch of more than 14.
   bool hasKeptEight(size_t n) const {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
     for (size_t w = 0; w <= n / 64; ++w) {
-      const std::uint64_t notKept = ~kept[w];
-      if (((notKept - kOnes) & ~notKept & (kOnes * 0x80)) != 0) return true;  // a byte of notKept is 0
+      if (byte_words::bytesEqualTo(kept[w], 0xFF) != 0) return true;
     }
     return false;
   }

@@ -7,15 +7,12 @@
 #include <string_view>
 #include <type_traits>
 
+#include "console/byte_words.h"
+
 namespace ranker {
 
-// Whether any byte of the word lies in 0x09-0x0D. Each byte is tested on its
-// own (nothing carries between bytes): below 0x80, and 9 <= low 7 bits <= 13.
-constexpr bool hasLayoutByte(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  const std::uint64_t low = word & (kOnes * 0x7F);
-  return (((kOnes * (127 + 14) - low) & ~word & (low + kOnes * (127 - 8))) & (kOnes * 0x80)) != 0;
-}
+// Whether any byte of the word lies in 0x09-0x0D.
+constexpr bool hasLayoutByte(std::uint64_t word) { return byte_words::bytesBetween(word, 0x09, 0x0D) != 0; }
 
 // Whether `text` has no layout byte, looked at eight bytes at a time (one
 // at a time in a constant expression).
@@ -33,8 +30,7 @@ constexpr bool isPlainText(std::string_view text) {
     // Whole words, the last one overlapping the one before.
     for (size_t i = 0;; i += 8) {
       if (i > size - 8) i = size - 8;
-      std::memcpy(&word, bytes + i, sizeof word);
-      if (hasLayoutByte(word)) return false;
+      if (hasLayoutByte(byte_words::loadWord(bytes + i))) return false;
       if (i == size - 8) return true;
     }
   }

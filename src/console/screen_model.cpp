@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "console/byte_words.h"
 #include "console/kept_blanks.h"
 #include "console/terminal_renderer.h"
 
@@ -214,15 +215,12 @@ void showRun(ScreenModel& s, const std::uint8_t* bytes, size_t n) {
   ++s.runsShown;
 }
 
-// Whether a byte of `text` is below 0x20, where all the bytes displayByte
-// acts on are; eight at a time.
-bool mayAct(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+}  // namespace
+
+bool mayActOnDisplay(std::string_view text) {
   size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if ((~((word & (kOnes * 0x7F)) + kOnes * 0x60) & ~word & (kOnes * 0x80)) != 0) return true;
+    if (byte_words::bytesBelow(byte_words::loadWord(text.data() + i), 0x20) != 0) return true;
   }
   for (; i < text.size(); ++i) {
     if (static_cast<std::uint8_t>(text[i]) < 0x20) return true;
@@ -230,10 +228,8 @@ bool mayAct(std::string_view text) {
   return false;
 }
 
-}  // namespace
-
 void displayPlainText(ScreenModel& s, std::string_view text) {
-  assert(!mayAct(text));
+  assert(!mayActOnDisplay(text));
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   // Only shown bytes: runs to the ends of lines.
   for (size_t i = 0; i < text.size();) {
@@ -246,7 +242,7 @@ void displayPlainText(ScreenModel& s, std::string_view text) {
 }
 
 void displayText(ScreenModel& s, std::string_view text) {
-  if (!mayAct(text)) return displayPlainText(s, text);
+  if (!mayActOnDisplay(text)) return displayPlainText(s, text);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   for (size_t i = 0; i < text.size();) {
     if (kActsOnDisplay[bytes[i]]) {
@@ -262,8 +258,6 @@ void displayText(ScreenModel& s, std::string_view text) {
     i += n;
   }
 }
-
-bool mayActOnDisplay(std::string_view text) { return mayAct(text); }
 
 void clearDisplay(ScreenModel& s) {
   s.scrollPending = false;

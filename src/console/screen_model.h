@@ -44,12 +44,11 @@ void displayByte(ScreenModel& screen, std::uint8_t byte);
 // line's run at a time: the cells, the position and the terminal's bytes
 // are those of displayByte byte by byte.
 void displayText(ScreenModel& screen, std::string_view text);
-// displayText for a text of which no byte is below 0x20, where all the bytes
-// that act are.
-void displayPlainText(ScreenModel& screen, std::string_view text);
-// Whether a byte of `text` is one that displayByte may act on (all of them
-// are below 0x20): when none is, displayPlainText shows it.
+// Whether displayText may act on a byte of `text` rather than show it:
+// whether a byte is below 0x20, where all the bytes that act are.
 bool mayActOnDisplay(std::string_view text);
+// displayText for a text of which no byte is below 0x20.
+void displayPlainText(ScreenModel& screen, std::string_view text);
 // Blanks all R rows and homes the position.
 void clearDisplay(ScreenModel& screen);
 // After another writer's line end: column 1 of the next row, or of the same

@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string_view>
 
+#include "console/byte_words.h"
 #include "console/cp437.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace ranker {
 namespace {
@@ -142,45 +140,37 @@ void renderBlanksKept(TerminalRenderer& r, int row, int column, size_t n) {
   r.keptTo = last;
 }
 
-namespace {
-
-// How many of the `n` bytes from the first on are printable ASCII (0x20 to
-// 0x7E); sixteen at a time with SSE2, else eight, while they all are, the
-// last ones overlapping bytes found printable already.
 size_t printableAsciiPrefix(const std::uint8_t* bytes, size_t n) {
+  using namespace byte_words;
   size_t i = 0;
-#if defined(__SSE2__)
-  const auto allPrintable16 = [&](size_t at) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    // Signed: the bytes from 0x80 on are below 0x1F.
-    const __m128i printable =
-        _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x7F)));
-    return _mm_movemask_epi8(printable) == 0xFFFF;
+#if defined(RANKER_HAVE_SSE2_BYTES)
+  // One bit for each of the sixteen bytes from `at` on that is not printable.
+  const auto others16 = [&](size_t at) {
+    return ~sse2::flagBits(sse2::bytesBetween(sse2::load(bytes + at), 0x20, 0x7E)) & 0xFFFFu;
   };
-  for (; i + 16 <= n; i += 16) {
-    if (!allPrintable16(i)) break;
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16) {
+      if (const unsigned others = others16(i)) return i + static_cast<size_t>(std::countr_zero(others));
+    }
+    if (i == n) return n;
+    // The last sixteen, overlapping bytes found printable already.
+    const unsigned others = others16(n - 16);
+    return others == 0 ? n : n - 16 + static_cast<size_t>(std::countr_zero(others));
   }
-  if (i + 16 > n && n >= 16 && allPrintable16(n - 16)) return n;
 #endif
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = kOnes * 0x80;
-  // A high bit in a byte of w, of w + 1 (0x7F) or of w - 0x20 (below
-  // 0x20): were all eight bytes printable, none would be set, and no carry
-  // or borrow would cross a byte.
-  const auto allPrintable = [&](size_t at) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes + at, sizeof w);
-    return ((w | (w + kOnes) | (w - kOnes * 0x20)) & kHigh) == 0;
-  };
-  for (; i + 8 <= n; i += 8) {
-    if (!allPrintable(i)) break;
+  // The flags of the eight bytes from `at` on that are not printable.
+  const auto others8 = [&](size_t at) { return ~bytesBetween(loadWord(bytes + at), 0x20, 0x7E) & kHighBits; };
+  if (n >= 8) {
+    for (; i + 8 <= n; i += 8) {
+      if (const std::uint64_t others = others8(i)) return i + firstFlagged(others);
+    }
+    if (i == n) return n;
+    const std::uint64_t others = others8(n - 8);
+    return others == 0 ? n : n - 8 + firstFlagged(others);
   }
-  if (i + 8 > n && n >= 8 && allPrintable(n - 8)) return n;
   while (i < n && bytes[i] >= 0x20 && bytes[i] <= 0x7E) ++i;
   return i;
 }
-
-}  // namespace
 
 void renderGlyphs(TerminalRenderer& r, int row, int column, const std::uint8_t* bytes, size_t n) {
   if (n == 0) return;

@@ -70,6 +70,12 @@ void renderCursor(TerminalRenderer& r, int row, int column);
 // Gives the terminal its whole screen back and leaves the cursor at (row, column).
 void finishRenderer(TerminalRenderer& r, int row, int column);
 
+// How many of the `n` bytes from the first on are printable ASCII (0x20 to
+// 0x7E), which are their own glyphs in either form; sixteen at a time with
+// SSE2 (from 16 bytes on), else eight, the last ones overlapping bytes found
+// printable already.
+size_t printableAsciiPrefix(const std::uint8_t* bytes, size_t n);
+
 // The bytes that show `byte` as a glyph: UTF-8 of its code page 437 glyph, or,
 // for a terminal that does not expect UTF-8, the byte itself when it is
 // printable ASCII (0x20-0x7E) and '?' otherwise (a blank cell, 0x00, is a space).

@@ -237,8 +237,10 @@ double scanDecimal(std::string_view text, size_t pos) {
 }  // namespace
 
 double scanDouble(std::string_view text) {
-  // The usual field: up to 15 digits, perhaps after a minus sign, and
-  // nothing else. Its value is exact.
+  // The usual field: up to 15 characters, digits perhaps after a minus sign,
+  // and nothing else. Below 10^15 < 2^53 its value is exact in a double, as
+  // the general path gives it; past 18 digits the general path keeps only
+  // the first 18, and the two would part.
   if (!text.empty() && text.size() <= 15) {
     const bool minus = text[0] == '-';
     size_t i = minus ? 1 : 0;
@@ -249,6 +251,10 @@ double scanDouble(std::string_view text) {
       return minus ? -static_cast<double>(n) : static_cast<double>(n);
     }
   }
+  return scanDoubleInGeneral(text);
+}
+
+double scanDoubleInGeneral(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size() && isLeadingBlank(text[pos])) ++pos;
   if (pos < text.size() && text[pos] == '&') return scanRadix(text, pos + 1);

@@ -22,6 +22,11 @@ namespace ranker {
 // suit the number, else 6 "Overflow" when the value does not round to a finite double.
 double scanDouble(std::string_view text);
 
+// scanDouble without its short path for the usual field (an integer of up to
+// 15 characters, perhaps after a minus sign): the same value or the same
+// error for every text. scanDouble hands every other text to it.
+double scanDoubleInGeneral(std::string_view text);
+
 // scanDouble rounded to the nearest single, ties to even. Also raises 6
 // "Overflow" when the double does not round to a finite single.
 float scanSingle(std::string_view text);

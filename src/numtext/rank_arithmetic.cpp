@@ -10,8 +10,6 @@
 namespace ranker {
 namespace {
 
-std::uint64_t extendedQuotients = 0;
-
 // A single that is a whole number m with |m| < 2^24, divided by 2^shift with
 // 0 <= shift <= 39; m and shift, m odd unless shift is 0.
 bool shortRatio(float value, std::int64_t& m, int& shift) {
@@ -63,8 +61,6 @@ float floorQuotientExtended(float dividend, float divisor, bool& overflow) {
   return extToSingle(extFloor(quotient), overflow);
 }
 
-std::uint64_t extendedQuotientCount() { return extendedQuotients; }
-
 float floorQuotient(float dividend, float divisor) {
   float rank = 0.0f;
   if (floorQuotientInIntegers(dividend, divisor, rank)) [[likely]] {
@@ -80,7 +76,6 @@ float floorQuotient(float dividend, float divisor) {
   if (std::isinf(dividend)) raiseArithmeticCondition(ArithmeticCondition::kOverflow);
   if (std::isinf(divisor)) return std::signbit(dividend) != std::signbit(divisor) ? -0.0f : 0.0f;
   bool overflow = false;
-  ++extendedQuotients;
   rank = floorQuotientExtended(dividend, divisor, overflow);
   if (overflow) raiseArithmeticCondition(ArithmeticCondition::kOverflow);
   return rank;

@@ -1,8 +1,6 @@
 // The rank arithmetic: floor(points / pointsPerRank) as the report needs it.
 #pragma once
 
-#include <cstdint>
-
 namespace ranker {
 
 // The quotient of two singles formed with a 64-bit significand (rounded to
@@ -13,9 +11,9 @@ namespace ranker {
 //   floorQuotient(150, 10) == 15    floorQuotient(-5, 10) == -1
 float floorQuotient(float dividend, float divisor);
 
-// The two ways floorQuotient has of finding it, which must agree.
+// The two steps of floorQuotient, which must agree where the first answers.
 //
-// In integers, for the usual operands: a whole dividend below 2^24 in
+// Its prefix, in integers, for the usual operands: a whole dividend below 2^24 in
 // magnitude over a whole number below 2^24 (150 / 10), or over such a number
 // divided by a power of two up to 2^39 (2.5, 0.1, -0.75). The quotient is
 // then a ratio n / m with |n| < 2^63: either whole, or at least 1/|m| from a
@@ -23,12 +21,8 @@ float floorQuotient(float dividend, float divisor);
 // floor of the integer division is the floor of the rounded quotient. Sets
 // `rank` and returns true; returns false for other operands.
 bool floorQuotientInIntegers(float dividend, float divisor, float& rank);
-// With the 64-bit quotient itself. REQUIRES: both finite, the divisor not 0.
+// Its fallback, with the 64-bit quotient itself. REQUIRES: both finite, the divisor not 0.
 // Sets `overflow` for a floored quotient beyond the single range.
 float floorQuotientExtended(float dividend, float divisor, bool& overflow);
-
-// How many quotients floorQuotient has formed in 64 bits in this process:
-// tests see by it that the usual operands take the integers.
-std::uint64_t extendedQuotientCount();
 
 }  // namespace ranker

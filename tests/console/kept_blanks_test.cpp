@@ -42,7 +42,7 @@ TEST(KeptBlanks, EveryFormSetsTheSameBits) {
       ASSERT_EQ(words[w], expected[w]) << n;
       ASSERT_EQ(chosen[w], expected[w]) << n;
     }
-#if defined(RANKER_HAVE_SSE2_KEPT_BLANKS)
+#if defined(RANKER_HAVE_SSE2_BYTES)
     KeptBlanks sse2;
     keptBlanksBySse2(bytes.data(), cells.data(), n, sse2);
     for (size_t w = 0; w < kKeptBlankWords; ++w) ASSERT_EQ(sse2[w], expected[w]) << n;
@@ -75,6 +75,38 @@ TEST(KeptBlanks, EveryFormSetsTheSameBits) {
       ASSERT_EQ(run.hasKeptEight(n), keptEight) << n;
     } else if (keptEight) {
       ASSERT_TRUE(run.hasKeptEight(n)) << n;
+    }
+  }
+}
+
+// Each byte value at each position of the bytes or of the cells, the rest
+// blanks, in runs of every length up to past two SSE2 blocks.
+TEST(KeptBlanks, EveryByteAtEveryPosition) {
+  const auto check = [](const std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& cells, size_t n) {
+    KeptBlanks expected, words;
+    keptBlanksByBytes(bytes.data(), cells.data(), n, expected);
+    keptBlanksByWords(bytes.data(), cells.data(), n, words);
+#if defined(RANKER_HAVE_SSE2_BYTES)
+    KeptBlanks sse2;
+    keptBlanksBySse2(bytes.data(), cells.data(), n, sse2);
+#endif
+    for (size_t w = 0; w < kKeptBlankWords; ++w) {
+      if (words[w] != expected[w]) return false;
+#if defined(RANKER_HAVE_SSE2_BYTES)
+      if (sse2[w] != expected[w]) return false;
+#endif
+    }
+    return true;
+  };
+  for (size_t n = 1; n <= 40; ++n) {
+    for (size_t at = 0; at < n; ++at) {
+      for (int value = 0; value < 256; ++value) {
+        std::vector<std::uint8_t> blanks(n, ' ');
+        std::vector<std::uint8_t> one = blanks;
+        one[at] = static_cast<std::uint8_t>(value);
+        if (!check(one, blanks, n)) FAIL() << "byte " << value << " at " << at << " of " << n;
+        if (!check(blanks, one, n)) FAIL() << "cell " << value << " at " << at << " of " << n;
+      }
     }
   }
 }

@@ -167,5 +167,42 @@ TEST(ScreenModel, TextInRunsIsTheTextByteByByte) {
   }
 }
 
+// mayActOnDisplay looks at eight bytes at a time: each byte value at each
+// position of texts of every length up to three words, among bytes next to
+// 0x20 and with the high bit set, against the test a byte at a time.
+TEST(ScreenModel, MayActOnDisplayFindsEveryByteBelow0x20) {
+  for (int background : {0x61, 0x20, 0x21, 0x7F, 0x9F, 0xA0, 0xFF}) {
+    for (size_t size = 1; size <= 24; ++size) {
+      for (size_t at = 0; at < size; ++at) {
+        for (int value = 0; value < 256; ++value) {
+          std::string text(size, static_cast<char>(background));
+          text[at] = static_cast<char>(value);
+          if (mayActOnDisplay(text) != (value < 0x20)) FAIL() << value << " at " << at << " of " << size;
+        }
+      }
+    }
+  }
+}
+
+// A byte that acts, inside an eight-byte word of a name, acts as it does on
+// its own (0x1F inside "AAAAAAA\x1F" moves the cursor down, not shown as a
+// glyph): every byte value at every position of a 16-byte text.
+TEST(ScreenModel, EveryByteInsideAWordOfTextDoesWhatItDoesAlone) {
+  for (int value = 0; value < 256; ++value) {
+    for (size_t at = 0; at < 16; ++at) {
+      std::string text(16, 'A');
+      text[at] = static_cast<char>(value);
+      ScreenModel inText, byteByByte;
+      initializeScreen(inText, 40, 6, 2, 5);
+      initializeScreen(byteByByte, 40, 6, 2, 5);
+      displayText(inText, text);
+      for (char c : text) displayByte(byteByByte, static_cast<std::uint8_t>(c));
+      ASSERT_EQ(inText.cells, byteByByte.cells) << value << " at " << at;
+      ASSERT_EQ(inText.row, byteByByte.row) << value << " at " << at;
+      ASSERT_EQ(inText.column, byteByByte.column) << value << " at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ranker::testing

@@ -83,6 +83,24 @@ TEST(TerminalRenderer, AGlyphRunIsItsBytesGlyphs) {
   }
 }
 
+// printableAsciiPrefix against the byte-at-a-time count: each byte value at
+// each position of runs of every length up to past two SSE2 blocks, among
+// printable bytes at either end of the range.
+TEST(TerminalRenderer, PrintableAsciiPrefixStopsAtTheFirstOtherByte) {
+  for (int background : {0x20, 0x7E, 0x61}) {
+    for (size_t n = 1; n <= 40; ++n) {
+      for (size_t at = 0; at < n; ++at) {
+        for (int value = 0; value < 256; ++value) {
+          std::vector<std::uint8_t> bytes(n, static_cast<std::uint8_t>(background));
+          bytes[at] = static_cast<std::uint8_t>(value);
+          const size_t expected = value >= 0x20 && value <= 0x7E ? n : at;
+          if (printableAsciiPrefix(bytes.data(), n) != expected) FAIL() << value << " at " << at << " of " << n;
+        }
+      }
+    }
+  }
+}
+
 TEST(AppendGlyph, AsciiTerminalsGetAStandInForEverythingElse) {
   ByteBuffer out;
   for (int b : {0x41, 0x1B, 0x9B, 0xC7, 0x07, 0x00, 0x7F, 0xFF, 0x20}) {

@@ -38,7 +38,7 @@ TEST(WordScans, EveryFormOfTheDelimiterScanFindsTheSameByte) {
       for (bool spaceToo : {false, true}) {
         const size_t expected = firstDelimiterLikeByBytes(bytes.data(), from, bytes.size(), spaceToo);
         ASSERT_EQ(firstDelimiterLikeByWords(bytes.data(), from, bytes.size(), spaceToo), expected);
-#if defined(RANKER_HAVE_SSE2_SCAN)
+#if defined(RANKER_HAVE_SSE2_BYTES)
         ASSERT_EQ(firstDelimiterLikeBySse2(bytes.data(), from, bytes.size(), spaceToo), expected);
 #endif
         ASSERT_EQ(firstDelimiterLike(bytes.data(), from, bytes.size(), spaceToo), expected);
@@ -47,8 +47,8 @@ TEST(WordScans, EveryFormOfTheDelimiterScanFindsTheSameByte) {
   }
 }
 
-// Each byte value in each place of a word: a borrow or a carry between the
-// bytes of a word would flag a byte that is no delimiter.
+// Each byte value in each place of a word (and of a 16-byte block): a borrow
+// or a carry between the bytes would flag a byte that is no delimiter.
 TEST(WordScans, TheWordScanFlagsEachByteOnItsOwn) {
   for (int value = 0; value < 256; ++value) {
     for (int neighbour : {0x00, 0x1F, 0x20, 0x2C, 0x7F, 0x80, 0xFF}) {
@@ -59,6 +59,10 @@ TEST(WordScans, TheWordScanFlagsEachByteOnItsOwn) {
           const size_t expected = firstDelimiterLikeByBytes(bytes.data(), 0, bytes.size(), spaceToo);
           ASSERT_EQ(firstDelimiterLikeByWords(bytes.data(), 0, bytes.size(), spaceToo), expected)
               << value << " at " << at << " among " << neighbour;
+#if defined(RANKER_HAVE_SSE2_BYTES)
+          ASSERT_EQ(firstDelimiterLikeBySse2(bytes.data(), 0, bytes.size(), spaceToo), expected)
+              << value << " at " << at << " among " << neighbour;
+#endif
         }
       }
     }

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "errors/run_error.h"
 
@@ -235,6 +236,88 @@ TEST(ScanDouble, IntegersOfUpTo15DigitsAreExact) {
     const std::string largest = std::to_string(limit - 1);
     ASSERT_EQ(scanDouble(largest), static_cast<double>(limit - 1));
   }
+}
+
+Outcome generalOutcome(std::string_view text) {
+  try {
+    return scanDoubleInGeneral(text);
+  } catch (const RunError& e) {
+    return static_cast<int>(e.code);
+  }
+}
+
+// scanDouble's short path for integer fields gives what the general path
+// gives, on integer texts of every length from 1 to 25: the powers of ten and
+// their neighbours, 2^53 and its, and texts past 18 significant digits, where
+// the general path keeps only the first 18 (1000000000000000065 -> 1e18),
+// with signs and leading zeros, and texts that are not plain integers.
+TEST(ScanDouble, TheShortPathGivesWhatTheGeneralPathGives) {
+  std::vector<std::string> digits = {"0",
+                                     "1",
+                                     "7",
+                                     "9007199254740991",
+                                     "9007199254740992",
+                                     "9007199254740993",
+                                     "9007199254740995",
+                                     "1000000000000000065",
+                                     "18446744073709551615",
+                                     "18446744073709551616",
+                                     "99999999999999999999999"};
+  std::string nines, power = "1";
+  for (int k = 1; k <= 25; ++k) {
+    nines += '9';
+    digits.push_back(nines);  // 10^k - 1
+    digits.push_back(power);  // 10^(k-1)
+    digits.push_back(power.substr(0, power.size() - 1) + "1");
+    power += '0';
+  }
+  std::mt19937_64 rng(25);
+  for (int length = 1; length <= 25; ++length) {
+    for (int i = 0; i < 40; ++i) {
+      std::string random(static_cast<size_t>(length), '0');
+      for (char& c : random) c = static_cast<char>('0' + rng() % 10);
+      digits.push_back(random);
+    }
+  }
+  std::vector<std::string> texts;
+  for (const std::string& d : digits) {
+    for (const char* sign : {"", "-", "+"}) {
+      for (size_t zeros = 0; zeros <= 4; ++zeros) {
+        const std::string text = sign + std::string(zeros, '0') + d;
+        if (text.size() <= 25) texts.push_back(text);
+      }
+    }
+  }
+  for (const char* odd : {"",
+                          "-",
+                          "+",
+                          "--1",
+                          "-+1",
+                          "1-",
+                          "12x",
+                          "x12",
+                          "1 2",
+                          " 12",
+                          "12 ",
+                          "1.",
+                          "1.5",
+                          "1E2",
+                          "12%",
+                          "12&",
+                          "99999%",
+                          "&H10",
+                          "-0",
+                          "-00000000000000",
+                          "-99999999999999"}) {
+    texts.push_back(odd);
+  }
+  for (const std::string& text : texts) {
+    const Outcome shortPath = doubleOutcome(text);
+    const Outcome general = generalOutcome(text);
+    ASSERT_TRUE(same(shortPath, general))
+        << "text '" << text << "': " << describe(shortPath) << " against " << describe(general);
+  }
+  EXPECT_EQ(doubleOutcome("1000000000000000065"), Outcome{1e18});
 }
 
 }  // namespace

@@ -131,17 +131,23 @@ TEST(FloorQuotient, InIntegersAgreesWithTheExtendedQuotient) {
   }
 }
 
-// The points per rank of games (100, 2.5, 0.1, -10) take the integers; a
-// fractional dividend takes the 64-bit quotient.
-TEST(FloorQuotient, TakesTheIntegersForTheUsualOperands) {
-  const std::uint64_t before = extendedQuotientCount();
-  EXPECT_EQ(floorQuotient(150, 100), 1.0f);
+// The points per rank of games (100, 2.5, 0.1, -10) and the points of
+// winners' files take the integer prefix, and it gives floorQuotient's rank.
+TEST(FloorQuotient, TheUsualOperandsTakeTheIntegerPrefix) {
+  const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+  for (const float divisor : {100.0f, 10.0f, 2.5f, 0.1f, -10.0f, 0.75f, 1.0f, 16777215.0f}) {
+    for (const float dividend : {150.0f, -7.0f, 0.0f, 16777215.0f, -16777215.0f, 999999.0f}) {
+      float rank = 1;
+      ASSERT_TRUE(floorQuotientInIntegers(dividend, divisor, rank)) << dividend << " / " << divisor;
+      bool overflow = false;
+      EXPECT_EQ(bits(rank), bits(floorQuotientExtended(dividend, divisor, overflow))) << dividend << " / " << divisor;
+      EXPECT_EQ(bits(rank), bits(floorQuotient(dividend, divisor))) << dividend << " / " << divisor;
+    }
+  }
   EXPECT_EQ(floorQuotient(150, 2.5f), 60.0f);
   EXPECT_EQ(floorQuotient(-7, 0.1f), -70.0f);
-  EXPECT_EQ(floorQuotient(7, -10), -1.0f);
-  EXPECT_EQ(extendedQuotientCount(), before);
-  EXPECT_EQ(floorQuotient(1.5f, 10), 0.0f);
-  EXPECT_EQ(extendedQuotientCount(), before + 1);
+  float rank = 0;
+  EXPECT_FALSE(floorQuotientInIntegers(1.5f, 10, rank));
 }
 
 }  // namespace
