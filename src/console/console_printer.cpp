@@ -4,7 +4,6 @@
 #include <array>
 #include <utility>
 
-#include "console/terminal_probe.h"
 #include "errors/device_failure.h"
 #include "errors/run_error.h"
 
@@ -57,6 +56,7 @@ void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
   p.glyphsInUtf8_ = setup.utf8;
   p.plainRows_ = setup.plainRows;
   p.displayRuns_ = setup.displayRuns;
+  p.takeScreenLost_ = std::move(setup.takeScreenLost);
   p.flushThreshold_ = !setup.outputRedirected || setup.glyphLines ? kTerminalFlushThreshold : kFlushThreshold;
   p.pending_.clear();
   p.pending_.reserve(p.flushThreshold_ + 512);
@@ -122,7 +122,7 @@ void noteExternalLineEnd(ConsolePrinter& p) { noteDisplayLineEnd(p.screen_); }
 // for it since the last write is part of that.
 void ConsolePrinter::redrawIfScreenLost() {
   ConsolePrinter& p = *this;
-  if (p.outputRedirected_ || !p.renderer_.started || !takeTerminalScreenLost()) return;
+  if (p.outputRedirected_ || !p.renderer_.started || !p.takeScreenLost_ || !p.takeScreenLost_()) return;
   p.pending_.clear();
   redrawScreen(p.screen_);
 }

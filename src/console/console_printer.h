@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,10 @@ struct PrinterSetup {
   // path); off, byte by byte.
   bool displayRuns = true;
   OutputSink sink;
+  // On the display: whether the terminal's screen may no longer show what
+  // was drawn on it since the last call (resized, or the run was stopped),
+  // which clears the mark. None: it never is.
+  std::function<bool()> takeScreenLost;
 };
 
 class ConsolePrinter;
@@ -58,6 +63,12 @@ inline void moveToColumn(ConsolePrinter& printer, std::int16_t n);
 // below and the row writer of plain_row.h, which writes as they do.
 class ConsolePrinter {
  public:
+  ConsolePrinter() = default;
+  // The screen model points at the renderer, and the renderer at the
+  // pending bytes: a printer stays where it was made.
+  ConsolePrinter(const ConsolePrinter&) = delete;
+  ConsolePrinter& operator=(const ConsolePrinter&) = delete;
+
   // The display as the printer models it (on redirected output: unused).
   const ScreenModel& screen() const { return screen_; }
   // Where the bytes go; empty until initializePrinter.
@@ -102,6 +113,7 @@ class ConsolePrinter {
   bool plainRows_ = true;    // see PrinterSetup
   bool displayRuns_ = true;  // see PrinterSetup
   std::uint64_t plainRowsWritten_ = 0;
+  std::function<bool()> takeScreenLost_;  // see PrinterSetup
 };
 
 void initializePrinter(ConsolePrinter& printer, PrinterSetup setup);
