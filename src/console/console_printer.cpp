@@ -4,7 +4,6 @@
 #include <array>
 #include <utility>
 
-#include "console/terminal_probe.h"
 #include "errors/device_failure.h"
 #include "errors/run_error.h"
 
@@ -55,6 +54,7 @@ void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
   p.outputDiscarded_ = false;
   p.glyphLines_ = setup.outputRedirected && setup.glyphLines;
   p.glyphsInUtf8_ = setup.utf8;
+  p.takeScreenLost_ = std::move(setup.takeScreenLost);
   p.flushThreshold_ = !setup.outputRedirected || setup.glyphLines ? kTerminalFlushThreshold : kFlushThreshold;
   p.pending_.clear();
   p.pending_.reserve(p.flushThreshold_ + 512);
@@ -118,7 +118,7 @@ void noteExternalLineEnd(ConsolePrinter& p) { noteDisplayLineEnd(p.screen_); }
 // for it since the last write is part of that.
 void ConsolePrinter::redrawIfScreenLost() {
   ConsolePrinter& p = *this;
-  if (p.outputRedirected_ || !p.renderer_.started || !takeTerminalScreenLost()) return;
+  if (p.outputRedirected_ || !p.renderer_.started || !p.takeScreenLost_ || !p.takeScreenLost_()) return;
   p.pending_.clear();
   redrawScreen(p.screen_);
 }

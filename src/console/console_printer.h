@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ struct PrinterSetup {
   // spaces to the next multiple of 8; CR and LF still end the line.
   bool glyphLines = false;
   OutputSink sink;
+  // On the display: whether the terminal's screen may no longer show what
+  // was drawn on it since the last call (resized, or the run was stopped),
+  // which clears the mark. None: it never is.
+  std::function<bool()> takeScreenLost;
 };
 
 class ConsolePrinter;
@@ -61,6 +66,12 @@ void printRow(ConsolePrinter& printer, const Pieces&... pieces);
 // The printer's state is its own: it changes only through the operations below.
 class ConsolePrinter {
  public:
+  ConsolePrinter() = default;
+  // The screen model points at the renderer, and the renderer at the
+  // pending bytes: a printer stays where it was made.
+  ConsolePrinter(const ConsolePrinter&) = delete;
+  ConsolePrinter& operator=(const ConsolePrinter&) = delete;
+
   // The display as the printer models it (on redirected output: unused).
   const ScreenModel& screen() const { return screen_; }
   // Where the bytes go; empty until initializePrinter.
@@ -102,7 +113,8 @@ class ConsolePrinter {
   bool outputDiscarded_ = false;  // see discardOutput
   bool glyphLines_ = false;       // see PrinterSetup
   bool glyphsInUtf8_ = false;
-  ByteBuffer rowText_;  // on the display, the row printRow composes
+  ByteBuffer rowText_;                    // on the display, the row printRow composes
+  std::function<bool()> takeScreenLost_;  // see PrinterSetup
 };
 
 void initializePrinter(ConsolePrinter& printer, PrinterSetup setup);

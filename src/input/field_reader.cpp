@@ -11,7 +11,6 @@
 #include "input/input_channel.h"
 #include "input/open_failure.h"
 #include "numtext/number_scanner.h"
-#include "run/error_routes.h"
 
 namespace ranker {
 namespace {
@@ -295,11 +294,6 @@ void closeAll(FieldReader& reader) {
     slot.reset();
   }
   if (failure != 0) raiseRunError(readFailureCode(failure));
-}
-
-void registerFieldReader(RunContext& rt, FieldReader& reader) {
-  addErrorResetStep(rt, [&reader] { endRead(reader); });
-  addTerminationStep(rt, [&reader] { closeAll(reader); });
 }
 
 }  // namespace ranker

@@ -18,7 +18,6 @@
 #include <string_view>
 
 #include "input/file_identity.h"
-#include "run/run_context.h"
 
 namespace ranker {
 
@@ -106,9 +105,5 @@ bool atEndOfFile(FieldReader& reader, int channel);
 
 // Closes every open channel and ends any read statement.
 void closeAll(FieldReader& reader);
-
-// Registers endRead as an error-reset step and closeAll as a termination step.
-// REQUIRES: `reader` outlives the run.
-void registerFieldReader(RunContext& rt, FieldReader& reader);
 
 }  // namespace ranker

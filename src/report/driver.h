@@ -16,8 +16,13 @@ namespace ranker {
 inline constexpr char kConfigFailureText[] = "VXM.CFG Not Found";
 inline constexpr char kWinnersFailureText[] = "NO RANKINGS";
 
-// Everything one run owns. REQUIRES: not moved once start-up has begun.
+// Everything one run owns. The clean-up steps of start-up point at its
+// reader, its printer into itself: a program stays where it was made.
 struct Program {
+  Program() = default;
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
   RunContext rt;
   FieldReader reader;
   ProgramVariables vars;

@@ -32,7 +32,8 @@ void startUp(ProcessSetup& setup, Program& program) {
   // 2. Clean-up steps of the field reader.
   program.reader = FieldReader(setup.directoryFd);
   program.outputFile = setup.outputFile;
-  registerFieldReader(program.rt, program.reader);
+  addErrorResetStep(program.rt, [&reader = program.reader] { endRead(reader); });
+  addTerminationStep(program.rt, [&reader = program.reader] { closeAll(reader); });
   // 3. The platform's failure notifications.
   if (setup.takeOverPlatform) setup.takeOverPlatform();
   program.rt.console.releasePlatform = std::move(setup.releasePlatform);
@@ -48,6 +49,7 @@ void startUp(ProcessSetup& setup, Program& program) {
   printer.startColumn = facts.startColumn;
   printer.utf8 = facts.utf8;
   printer.sink = std::move(setup.sink);
+  printer.takeScreenLost = std::move(setup.takeScreenLost);
   initializePrinter(program.rt.printer, std::move(printer));
   program.rt.console.stdinIsConsole = facts.stdinIsTerminal;
   program.rt.console.stdoutIsConsole = facts.stdoutIsTerminal;
@@ -104,6 +106,7 @@ int runOnConsole(std::span<const char* const> arguments) {
   setup.exitAtEnd = true;
   setup.probeConsole = [stdoutIsTerminal] { return probeTerminal(stdoutIsTerminal); };
   setup.waitForKey = waitForKeyOnTerminal;
+  setup.takeScreenLost = takeTerminalScreenLost;
   // A vanished pipe reader or an exceeded file size must show up as a failed
   // write, never as a signal that kills the process.
   setup.takeOverPlatform = [stdoutIsTerminal] {

@@ -29,6 +29,8 @@ struct ProcessSetup {
   std::function<TerminalFacts()> probeConsole;
   std::function<void()> takeOverPlatform;
   std::function<void()> releasePlatform;
+  // The terminal's screen-lost mark (PrinterSetup::takeScreenLost).
+  std::function<bool()> takeScreenLost;
   std::function<void()> waitForKey;  // the end-of-run prompt's key
   bool exitAtEnd = false;            // the real process: exit() once the run has ended, nothing freed
   std::function<void(const ScreenModel&)> screenAtEnd;          // for tests: the display as the run left it

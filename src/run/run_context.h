@@ -42,8 +42,12 @@ struct ConsoleInput {
   std::function<void()> releasePlatform;
 };
 
-// REQUIRES: not moved once the printer is initialized (its renderer points into it).
+// The printer points into itself: a run context stays where it was made.
 struct RunContext {
+  RunContext() = default;
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
   ErrorState errors;
   ConsolePrinter printer;
   ConsoleInput console;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "errors/run_error.h"
 #include "support/printer_fixture.h"
@@ -282,6 +283,34 @@ TEST(Printer, FailedWritesAreIgnoredButDeviceFailuresRaise) {
     EXPECT_EQ(e.code, 57);
   }
   EXPECT_NO_THROW(flushOutput(p));  // the failed bytes are dropped, not retried
+}
+
+// The screen-lost source of the setup: once it reports the screen lost, the
+// next hand-over sets the terminal up again and draws the whole model, not
+// the bytes gathered since the last write; while it does not, nothing is redrawn.
+TEST(Printer, ALostScreenIsDrawnAgainAtTheNextHandOver) {
+  bool lost = false;
+  PrinterSetup setup;
+  setup.outputRedirected = false;
+  setup.width = 20;
+  setup.rows = 5;
+  setup.utf8 = true;
+  setup.takeScreenLost = [&lost] { return std::exchange(lost, false); };
+  auto d = PrinterFixture::make(std::move(setup));
+  printLine(d->p(), "first");
+  flushOutput(d->p());
+  d->out.clear();
+  printLine(d->p(), "second");
+  flushOutput(d->p());
+  EXPECT_EQ(d->out.find("first"), std::string::npos);
+  EXPECT_NE(d->out.find("second"), std::string::npos);
+  d->out.clear();
+  lost = true;
+  printItem(d->p(), "third");
+  flushOutput(d->p());
+  EXPECT_FALSE(lost);
+  EXPECT_NE(d->out.find("\x1b[2J"), std::string::npos);
+  for (const char* text : {"first", "second", "third"}) EXPECT_NE(d->out.find(text), std::string::npos) << text;
 }
 
 }  // namespace

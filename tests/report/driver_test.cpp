@@ -50,7 +50,6 @@ TEST(Driver, TheNormalEndReturnsWithoutThrowing) {
   dir.write("WINNERS.VXM", "150,Alice\r\n");
   auto program = std::make_unique<Program>();
   program->reader = FieldReader(dir.fd());
-  registerFieldReader(program->rt, program->reader);
   std::string out;
   PrinterSetup setup;
   setup.sink = [&out](std::string_view bytes) {
