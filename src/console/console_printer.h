@@ -243,7 +243,7 @@ bool printRowInOneGo(ConsolePrinter& p, const Pieces&... pieces) {
   if (p.lineWidth_ <= kRowMaxColumn) return false;
   if (display ? p.screen_.column != 1 : p.glyphLines_ || p.redirectedPosition_ != 0) return false;
   size_t textBytes = 0;
-  if (!(addRowPieceBytes(pieces, display, textBytes) & ...)) return false;
+  if (!(addRowPieceBytes(pieces, display, textBytes) && ...)) return false;
   // Every text byte at most thrice (a repeated item: a byte and a line end),
   // every piece a line end and its spaces, and the row's own line end.
   const size_t reserved = 3 * textBytes + sizeof...(Pieces) * (kRowMaxColumn + 2) + 2;
