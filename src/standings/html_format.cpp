@@ -45,9 +45,9 @@ td.position, td.points { text-align: right; white-space: nowrap; }
 <table>
 <caption>)";
 
-void head(ChunkedOutput& out, float pointsPerRank) {
+void head(ChunkedOutput& out, const StandingsHead& h) {
   out += kHead;
-  out += shortestNumber(pointsPerRank);
+  out += shortestNumber(h.pointsPerRank);
   out +=
       " points per rank</caption>\n"
       "<thead><tr><th>#</th><th>Name</th><th>Points</th><th>Title</th></tr></thead>\n"

@@ -111,7 +111,9 @@ def check(binary, directory, work):
             assert p["title"] == f"{p['rank'] - 15:g} Star General" or p["rank"] >= 1e7, where
         # The same numbers, written the same way in both.
         assert float(row[1]) == p["points"] and float(row[3]) == p["rank"], (where, row, p)
-        assert row[0] == p["name"] and row[2] == p["pointsText"] and row[4:] == [p["title"], str(p["stars"])], (
+        # A name a spreadsheet would take for a formula is written with a leading apostrophe.
+        csv_name = "'" + p["name"] if p["name"][:1] in ("=", "+", "-", "@") else p["name"]
+        assert row[0] == csv_name and row[2] == p["pointsText"] and row[4:] == [p["title"], str(p["stars"])], (
             where, row, p)
         title = p["title"] + (" " + "★" * p["stars"] if p["stars"] else "")
         assert cell == [str(i), p["name"], p["pointsText"], title], (where, cell, p)

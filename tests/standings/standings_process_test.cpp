@@ -172,7 +172,8 @@ TEST(StandingsFailures, MessagesOnStandardErrorAndNothingHeldOnStandardOutput) {
       {"too few fields", "a,b,c\r\n", "1,A\r\n", "VXM.CFG: fewer than 25 fields", ""},
       {"points per rank 0", config0.c_str(), "1,A\r\n", "VXM.CFG: points per rank is 0", ""},
       {"no winners", config10.c_str(), nullptr, "WINNERS.VXM: not found", ""},
-      {"cut short", config10.c_str(), "1,A\r\n5", "WINNERS.VXM: record 2 is cut short", "A,1,1,0,Civilian,0\n"},
+      {"cut short", config10.c_str(), "1,A\r\n5", "WINNERS.VXM: record 2 is cut short: the file ends in line 2",
+       "A,1,1,0,Civilian,0\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -183,11 +184,12 @@ TEST(StandingsFailures, MessagesOnStandardErrorAndNothingHeldOnStandardOutput) {
       EXPECT_EQ(o.status, 1) << c.name << " " << format;
       EXPECT_EQ(o.err, "ranker-standings: " + c.message + "\n") << c.name << " " << format;
       const bool csv = std::string_view(format) == "--format=csv";
-      const std::string streamed = csv && c.config != nullptr && c.message.starts_with("WINNERS")
-                                       ? "name,points,pointsText,rank,title,stars\n" + std::string(c.csvRows)
-                                   : csv && c.message == "VXM.CFG: points per rank is 0"
-                                       ? "name,points,pointsText,rank,title,stars\n"
-                                       : "";
+      // CSV streams only once both files are open.
+      const std::string streamed =
+          csv && c.config != nullptr && c.winners != nullptr && c.message.starts_with("WINNERS")
+              ? "name,points,pointsText,rank,title,stars\n" + std::string(c.csvRows)
+          : csv && c.message == "VXM.CFG: points per rank is 0" ? "name,points,pointsText,rank,title,stars\n"
+                                                                : "";
       EXPECT_EQ(o.out, streamed) << c.name << " " << format;
     }
   }
@@ -208,16 +210,18 @@ TEST(StandingsFailures, ADirectoryArgumentNamesTheFiles) {
 TEST(StandingsFailures, BadUsageExitsWith2AndWritesNothingOnStandardOutput) {
   TempDir dir;
   for (std::vector<const char*> arguments :
-       {std::vector<const char*>{"--format=xml"}, {"-h"}, {"a", "b"}, {"--format"}}) {
+       {std::vector<const char*>{"--format=xml"}, {"-x"}, {"a", "b"}, {"--format"}, {"--sort=name"}, {"-o"}}) {
     const Outcome o = standings(dir, arguments);
     EXPECT_EQ(o.status, 2) << arguments[0];
     EXPECT_EQ(o.out, "");
     EXPECT_TRUE(o.err.starts_with("ranker-standings: ")) << o.err;
     EXPECT_TRUE(o.err.ends_with("Try 'ranker-standings --help' for more information.\n")) << o.err;
   }
-  const Outcome help = standings(dir, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: ranker-standings [--format=json|csv|html] [DIRECTORY]\n"));
+  for (const char* asking : {"--help", "-h"}) {
+    const Outcome help = standings(dir, {asking});
+    EXPECT_EQ(help.status, 0) << asking;
+    EXPECT_TRUE(help.out.starts_with("Usage: ranker-standings [OPTION]... [DIRECTORY]\n")) << asking;
+  }
   const Outcome version = standings(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("ranker-standings ") + RANKER_VERSION + "\n");

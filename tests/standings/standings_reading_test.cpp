@@ -89,8 +89,10 @@ TEST(StandingsReading, FailuresNameTheFileAndTheCause) {
        "WINNERS.VXM: record 2: the points are not a number (type mismatch)"},
       {"points beyond the single range", perRank10, "1E39,A\r\n", 0, "WINNERS.VXM: record 1: the points are too large"},
       {"empty winners file", perRank10, "", 0, "WINNERS.VXM: holds no records"},
-      {"a name missing", perRank10, "1,A\r\n2,B\r\n3", 2, "WINNERS.VXM: record 3 is cut short"},
-      {"an empty line at the end", perRank10, "1,A\r\n\r\n", 1, "WINNERS.VXM: record 2 is cut short"},
+      {"a name missing", perRank10, "1,A\r\n2,B\r\n3", 2,
+       "WINNERS.VXM: record 3 is cut short: the file ends in line 3"},
+      {"an empty line at the end", perRank10, "1,A\r\n\r\n", 1,
+       "WINNERS.VXM: record 2 is cut short: the file ends in an empty line, line 2"},
       {"a field too long", perRank10, "1,A\r\n2," + std::string(40000, 'n') + "\r\n", 1,
        "WINNERS.VXM: record 2: a field of more than 32766 bytes"},
       {"a rank beyond the single range", configWith(".01"), "1,A\r\n3E38,B\r\n", 1,
@@ -108,8 +110,7 @@ TEST(StandingsReading, FailuresNameTheFileAndTheCause) {
   TempDir dir;
   dir.write("VXM.CFG", perRank10);
   ASSERT_EQ(::mkdirat(dir.fd(), "WINNERS.VXM", 0755), 0);
-  EXPECT_EQ(standingsIn(dir.fd()).failure.value_or("(none)"),
-            "WINNERS.VXM: cannot be read (no permission, or not a file)");
+  EXPECT_EQ(standingsIn(dir.fd()).failure.value_or("(none)"), "WINNERS.VXM: is a directory");
 }
 
 // A game file that is also standard output is never read: the output would
