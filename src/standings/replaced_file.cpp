@@ -1,6 +1,7 @@
 #include "standings/replaced_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -65,6 +66,27 @@ int withNewName(const std::string& prefix, std::string& name, Make make) {
 
 std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// Where the chain of symbolic links that starts at `path` ends (a target
+// that does not exist yet included); `path` itself when it is no link.
+// Returns 0, or the errno of the failure (ELOOP after 40 links).
+int followLinks(std::string& path) {
+  constexpr int kMaxLinks = 40;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    struct stat facts {};
+    if (::lstat(path.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode)) return 0;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) == target.size()) return ENAMETOOLONG;
+    target.resize(static_cast<std::size_t>(n));
+    // A relative target is relative to the link's directory.
+    const std::size_t slash = path.rfind('/');
+    if (!target.starts_with('/') && slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    path = target;
+  }
+  return ELOOP;
+}
+
 }  // namespace
 
 ReplacedFile::~ReplacedFile() {
@@ -73,7 +95,9 @@ ReplacedFile::~ReplacedFile() {
   if (dirFd_ >= 0) ::close(dirFd_);
 }
 
-int ReplacedFile::open(const std::string& path) {
+int ReplacedFile::open(const std::string& givenPath) {
+  std::string path = givenPath;
+  if (const int err = followLinks(path)) return err;
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   name_ = slash == std::string::npos ? path : path.substr(slash + 1);

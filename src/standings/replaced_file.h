@@ -33,8 +33,8 @@ class ReplacedFile {
   ReplacedFile& operator=(const ReplacedFile&) = delete;
 
   // Makes the temporary file for `path`. Returns 0, or the errno of the
-  // failure; ELOOP for a path that is a symbolic link, EISDIR for a
-  // directory.
+  // failure: EISDIR for a directory, EINVAL for a file that is not a
+  // regular one (a device, a FIFO), ELOOP for a loop of symbolic links.
   int open(const std::string& path);
   // The file now at the path, when it is a regular file: the one commit()
   // replaces.

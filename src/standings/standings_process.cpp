@@ -50,7 +50,6 @@ int openDirectory(const StandingsSetup& setup, const std::string& name, std::str
 
 std::string openOutputFailure(const std::string& path, int err) {
   switch (err) {
-    case ELOOP: return path + ": is a symbolic link (give the file it points to)";
     case EISDIR: return path + ": is a directory";
     case EINVAL: return path + ": is not a regular file";
     default: return outputFailure(path, err);
