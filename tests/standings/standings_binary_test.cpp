@@ -79,5 +79,48 @@ TEST(StandingsBinary, AClosedStandardOutputIsAFailure) {
   }
 }
 
+// `ranker-standings --format=csv >> WINNERS.VXM` (and the same through a
+// hard link, or a lower-case file name) is refused before a byte of the
+// output is written: the winners file keeps its bytes.
+TEST(StandingsBinary, AnAppendToAGameFileLeavesItByteForByte) {
+  struct Case {
+    const char* name;
+    const char* winnersName;  // the winners file's name in the directory
+    const char* appendedTo;   // the name standard output is appended to
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the winners file", "WINNERS.VXM", "WINNERS.VXM", "WINNERS.VXM: is also standard output"},
+      {"a hard link to it", "WINNERS.VXM", "link", "WINNERS.VXM: is also standard output"},
+      {"a lower-case name", "winners.vxm", "winners.vxm", "WINNERS.VXM: is also standard output"},
+      {"the configuration", "WINNERS.VXM", "VXM.CFG", "VXM.CFG: is also standard output"},
+  };
+  const std::string winners = "150,Alice\r\n2000,Orrin\r\n";
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("VXM.CFG", readFile(std::string(RANKER_SOURCE_DIR) + "/examples/game/VXM.CFG"));
+    dir.write(c.winnersName, winners);
+    ASSERT_EQ(::link(dir.file(c.winnersName).c_str(), dir.file("link").c_str()), 0);
+    const std::string config = readFile(dir.file("VXM.CFG"));
+    const std::function<void()> toStderr = stderrInto(dir);
+    const std::string appended = dir.file(c.appendedTo);
+    for (const char* format : {"--format=csv", "--format=json", "--format=html"}) {
+      const BinaryResult r = runBinaryIn(dir.path(),
+                                         [&] {
+                                           toStderr();
+                                           const int fd = ::open(appended.c_str(), O_WRONLY | O_APPEND);
+                                           ::dup2(fd, 1);
+                                           ::close(fd);
+                                         },
+                                         60, RANKER_STANDINGS_BINARY, {format});
+      EXPECT_EQ(r.exitStatus, 1) << c.name << " " << format;
+      EXPECT_EQ(readFile(dir.file(".stderr")), std::string("ranker-standings: ") + c.message + "\n")
+          << c.name << " " << format;
+      EXPECT_EQ(readFile(dir.file(c.winnersName)), winners) << c.name << " " << format;
+      EXPECT_EQ(readFile(dir.file("VXM.CFG")), config) << c.name << " " << format;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ranker::testing
