@@ -122,6 +122,50 @@ TEST_F(StandingsFormats, Csv) {
             "\"C:\\\u263A\u0398\u2302'\"\"q\"\"\",-2.5,-2.5,-1,Civilian,0\n");
 }
 
+// A name that a spreadsheet would take for a formula is written as text,
+// with a leading apostrophe inside the field; the points stay numbers.
+TEST(StandingsCsv, FormulaNamesGetALeadingApostropheAndNumbersStayNumbers) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM",
+            "-5,=1+2\r\n"
+            "+7,+cmd\r\n"
+            "-0.5,-5\r\n"
+            "3,@SUM(A1)\r\n"
+            "4,\"=HYPERLINK(B3,'Click me')\"\r\n"
+            "5,a=b\r\n"
+            "6, =1\r\n");  // the reading drops the blank before a name
+  const Outcome o = standings(dir, {"--format=csv"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "name,points,pointsText,rank,title,stars\n"
+            "'=1+2,-5,-5,-1,Civilian,0\n"
+            "'+cmd,7,7,0,Civilian,0\n"
+            "'-5,-0.5,-.5,-1,Civilian,0\n"
+            "'@SUM(A1),3,3,0,Civilian,0\n"
+            "\"'=HYPERLINK(B3,'Click me')\",4,4,0,Civilian,0\n"
+            "a=b,5,5,0,Civilian,0\n"
+            "'=1,6,6,0,Civilian,0\n");
+  // JSON keeps the name exact.
+  const Outcome json = standings(dir, {});
+  EXPECT_NE(json.out.find("{\"name\":\"=1+2\",\"nameBytes\":\"3d312b32\""), std::string::npos);
+}
+
+// What a message echoes of the command line shows its control bytes escaped.
+TEST(StandingsFailures, ControlBytesOfTheCommandLineAreEscapedInMessages) {
+  TempDir dir;
+  const Outcome option = standings(dir, {"--\x1b[2Jx"});
+  EXPECT_EQ(option.status, 2);
+  EXPECT_TRUE(option.err.starts_with("ranker-standings: unknown option '--\\x1b[2Jx'\n")) << option.err;
+  const Outcome directory = standings(dir, {"game\x1b]0;title\x07"});
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(directory.err, "ranker-standings: game\\x1b]0;title\\x07: No such file or directory\n");
+  const Outcome format = standings(dir, {"--format=\x9b"
+                                         "csv"});
+  EXPECT_TRUE(format.err.starts_with("ranker-standings: unknown format '\\x9bcsv' (json, csv or html)\n"))
+      << format.err;
+}
+
 TEST_F(StandingsFormats, HtmlEscapesEveryName) {
   const Outcome o = standings(dir_, {"--format", "html"});
   EXPECT_EQ(o.status, 0);
