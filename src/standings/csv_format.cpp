@@ -26,7 +26,10 @@ void appendTextField(ChunkedOutput& out, std::string_view text) {
   out += '"';
 }
 
-void head(ChunkedOutput& out, const StandingsHead&) { out += "name,points,pointsText,rank,title,stars\n"; }
+void head(ChunkedOutput& out, const StandingsHead& head) {
+  out += head.sortedByPoints ? "name,points,pointsText,rank,title,stars,place,entry\n"
+                             : "name,points,pointsText,rank,title,stars\n";
+}
 
 void entry(ChunkedOutput& out, const StandingEntry& e) {
   const Standing& s = e.standing;
@@ -43,6 +46,12 @@ void entry(ChunkedOutput& out, const StandingEntry& e) {
   appendTextField(out, titleText(s));
   out += ',';
   out += std::to_string(s.stars);
+  if (e.place > 0) {
+    out += ',';
+    out += std::to_string(e.place);
+    out += ',';
+    out += std::to_string(e.position);
+  }
   out += '\n';
 }
 

@@ -8,7 +8,11 @@
 //   csv   name,points,pointsText,rank,title,stars     (RFC 4180, LF line ends)
 //         Alice,150,150,1,Private,0
 //         '=1+2,10,10,0,Civilian,0     (a text a spreadsheet would take for a formula)
-//   html  one page with a table of position, name, points and title
+//   html  one page with a table of entry number (or place), name, points and title
+//
+// Sorted by points, each JSON player and CSV row also has its place in the
+// standings (equal points share one) and its entry number in the file:
+//         ...,"stars":0,"place":1,"entry":12}     Alice,150,150,1,Private,0,1,12
 //
 // All UTF-8; names are their bytes' glyphs (glyph_text.h), so no format
 // holds a control character.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -97,6 +98,24 @@ std::optional<LineFacts> lineFactsOf(int fd) {
   }
   facts.endsInEmptyLine = facts.lines > 0 && lastLineEmpty;
   return facts;
+}
+
+std::optional<std::string> directoryNameOf(int directoryFd) {
+  std::string path(PATH_MAX, '\0');
+  if (directoryFd == AT_FDCWD) {
+    if (::getcwd(path.data(), path.size()) == nullptr) return std::nullopt;
+    path.resize(std::strlen(path.c_str()));
+  } else {
+    const std::string link = "/proc/self/fd/" + std::to_string(directoryFd);
+    const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
+    if (n <= 0 || static_cast<std::size_t>(n) == path.size()) return std::nullopt;
+    path.resize(static_cast<std::size_t>(n));
+  }
+  // Only a path: "/proc/self/fd/N" of what is no longer there reads "... (deleted)".
+  if (!path.starts_with('/') || path.ends_with(" (deleted)")) return std::nullopt;
+  const std::string name = path.substr(path.rfind('/') + 1);
+  if (name.empty()) return std::nullopt;
+  return name;
 }
 
 std::optional<std::int64_t> modificationTime(int fd) {

@@ -25,6 +25,11 @@ struct LineFacts {
 // descriptor's offset is left alone); nothing when it cannot be read.
 std::optional<LineFacts> lineFactsOf(int fd);
 
+// The last component of the directory open on `directoryFd` (AT_FDCWD:
+// the current one), as the system names it: "vexmoor" for /srv/vexmoor;
+// nothing when it cannot be told, or for the root.
+std::optional<std::string> directoryNameOf(int directoryFd);
+
 // The last modification of the regular file open on `fd`, in seconds since
 // 1970; nothing for any other kind of file.
 std::optional<std::int64_t> modificationTime(int fd);

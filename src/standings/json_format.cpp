@@ -49,6 +49,12 @@ void entry(ChunkedOutput& out, const StandingEntry& e) {
   appendString(out, titleText(s));
   out += ",\"stars\":";
   out += std::to_string(s.stars);
+  if (e.place > 0) {
+    out += ",\"place\":";
+    out += std::to_string(e.place);
+    out += ",\"entry\":";
+    out += std::to_string(e.position);
+  }
   out += '}';
 }
 

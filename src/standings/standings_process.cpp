@@ -13,6 +13,7 @@
 
 #include "errors/memory_reserve.h"
 #include "standings/chunked_output.h"
+#include "standings/game_file_facts.h"
 #include "standings/held_output.h"
 #include "standings/replaced_file.h"
 #include "standings/shown_text.h"
@@ -56,14 +57,11 @@ std::string openOutputFailure(const std::string& path, int err) {
   }
 }
 
-// The page's title when none is given: the game and its directory's name.
+// The page's title when none is given: the game's directory by name.
 // "/srv/vexmoor" -> "Vexmoor standings: vexmoor".
-std::string defaultTitle(std::string_view directory) {
-  while (directory.size() > 1 && directory.ends_with('/')) directory.remove_suffix(1);
-  const std::size_t slash = directory.rfind('/');
-  const std::string_view last = slash == std::string_view::npos ? directory : directory.substr(slash + 1);
-  if (last.empty() || last == "." || last == "..") return "Vexmoor standings";
-  return "Vexmoor standings: " + std::string(last);
+std::string defaultTitle(int directoryFd) {
+  const std::optional<std::string> name = directoryNameOf(directoryFd);
+  return name ? "Vexmoor standings: " + *name : "Vexmoor standings";
 }
 
 // The records kept for sorting: their points and names, in file order.
@@ -157,7 +155,7 @@ int writeStandings(const StandingsSetup& setup, const StandingsCommand& command)
   });
 
   StandingsHead head;
-  head.title = pageSafe(command.title ? *command.title : defaultTitle(command.directory));
+  head.title = pageSafe(command.title ? *command.title : defaultTitle(reading.directoryFd));
   head.sortedByPoints = sorted;
   bool headWritten = false;
   std::uint32_t shown = 0;

@@ -171,10 +171,11 @@ TEST_F(StandingsFormats, HtmlEscapesEveryName) {
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(o.out.starts_with("<!DOCTYPE html>\n"));
   EXPECT_TRUE(o.out.ends_with("</html>\n"));
-  EXPECT_NE(o.out.find("<caption>10 points per rank</caption>"), std::string::npos);
-  EXPECT_NE(o.out.find("<tr><td class=\"position\">2</td><td class=\"name\">Bob, the "
+  EXPECT_NE(o.out.find("<caption>In the order of the winners file; 10 points per rank</caption>"), std::string::npos);
+  EXPECT_NE(o.out.find("<tr><td class=\"place\">2</td><td class=\"name\">Bob, the "
                        "&lt;b&gt;&amp;&lt;/b&gt;</td><td class=\"points\">215</td><td class=\"title\">6 Star "
-                       "General <span class=\"stars\">\u2605\u2605\u2605\u2605\u2605\u2605</span></td></tr>\n"),
+                       "General <span class=\"stars\" aria-hidden=\"true\">\u2605\u2605\u2605\u2605\u2605\u2605</span>"
+                       "</td></tr>\n"),
             std::string::npos);
   EXPECT_NE(
       o.out.find("<td class=\"name\">C:\\\u263A\u0398\u2302&#39;&quot;q&quot;</td><td class=\"points\">-2.5</td>"),
