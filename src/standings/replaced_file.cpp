@@ -69,13 +69,13 @@ std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 // Where the chain of symbolic links that starts at `path` ends (a target
 // that does not exist yet included); `path` itself when it is no link.
 // Returns 0, or the errno of the failure (ELOOP after 40 links).
-int followLinks(std::string& path) {
+int followLinks(int baseFd, std::string& path) {
   constexpr int kMaxLinks = 40;
   for (int links = 0; links < kMaxLinks; ++links) {
     struct stat facts {};
-    if (::lstat(path.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode)) return 0;
+    if (::fstatat(baseFd, path.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(facts.st_mode)) return 0;
     std::string target(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    const ssize_t n = ::readlinkat(baseFd, path.c_str(), target.data(), target.size());
     if (n < 0) return errno;
     if (static_cast<std::size_t>(n) == target.size()) return ENAMETOOLONG;
     target.resize(static_cast<std::size_t>(n));
@@ -95,14 +95,14 @@ ReplacedFile::~ReplacedFile() {
   if (dirFd_ >= 0) ::close(dirFd_);
 }
 
-int ReplacedFile::open(const std::string& givenPath) {
+int ReplacedFile::open(int baseFd, const std::string& givenPath) {
   std::string path = givenPath;
-  if (const int err = followLinks(path)) return err;
+  if (const int err = followLinks(baseFd, path)) return err;
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   name_ = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name_.empty() || name_ == "." || name_ == "..") return EISDIR;
-  dirFd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  dirFd_ = ::openat(baseFd, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd_ < 0) return errno;
 
   struct stat old {};
@@ -122,7 +122,7 @@ int ReplacedFile::open(const std::string& givenPath) {
   removeStale();
 
 #ifdef O_TMPFILE
-  fd_ = ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (kind_ == TemporaryFile::unnamedWhereAble) fd_ = ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   // The file is given its name through /proc at the end; without /proc it
   // is a named one from the start.
   if (fd_ >= 0 && ::faccessat(AT_FDCWD, procPath(fd_).c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -24,9 +24,13 @@
 
 namespace ranker {
 
+// The temporary file: unnamed where the file system makes such files, or
+// named from the start.
+enum class TemporaryFile { unnamedWhereAble, named };
+
 class ReplacedFile {
  public:
-  ReplacedFile() = default;
+  explicit ReplacedFile(TemporaryFile kind = TemporaryFile::unnamedWhereAble) : kind_(kind) {}
   // Removes the temporary file unless commit() succeeded.
   ~ReplacedFile();
   ReplacedFile(const ReplacedFile&) = delete;
@@ -35,7 +39,8 @@ class ReplacedFile {
   // Makes the temporary file for `path`. Returns 0, or the errno of the
   // failure: EISDIR for a directory, EINVAL for a file that is not a
   // regular one (a device, a FIFO), ELOOP for a loop of symbolic links.
-  int open(const std::string& path);
+  // A relative path is taken from `baseFd` (AT_FDCWD: the current directory).
+  int open(int baseFd, const std::string& path);
   // The file now at the path, when it is a regular file: the one commit()
   // replaces.
   std::optional<FileIdentity> replacedIdentity() const { return replaced_; }
@@ -50,6 +55,7 @@ class ReplacedFile {
  private:
   void removeStale() const;
 
+  TemporaryFile kind_;
   int dirFd_ = -1;
   int fd_ = -1;
   std::string name_;      // the path's last component

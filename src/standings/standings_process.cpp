@@ -135,7 +135,7 @@ int writeStandings(const StandingsSetup& setup, const StandingsCommand& command)
   std::optional<HeldOutput> held;
   if (command.outputPath) {
     file.emplace();
-    if (const int err = file->open(*command.outputPath)) {
+    if (const int err = file->open(setup.baseDirectoryFd, *command.outputPath)) {
       report(setup, openOutputFailure(*command.outputPath, err));
       return 1;
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "report/run_cases.h"
+#include "standings/replaced_file.h"
 #include "standings/standings_process.h"
 #include "support/test_support.h"
 
@@ -94,6 +95,10 @@ TEST(OutputFile, ASuccessfulRunReplacesTheFileWithWhatStandardOutputGets) {
       EXPECT_EQ(entriesOf(dir.file("pub")), std::vector<std::string>{"standings"}) << format;
     }
   }
+  // A relative FILE is taken from the current directory (here the run's).
+  ASSERT_EQ(standings(dir, {"--format=csv", "-o", "pub/relative.csv"}).status, 0);
+  EXPECT_EQ(readFile(dir.file("pub/relative.csv")), standings(dir, {"--format=csv"}).out);
+  std::filesystem::remove(dir.file("pub/relative.csv"));
   // The other spellings of the option.
   const std::string joined = "-o" + file, long_ = "--output=" + file;
   for (const std::vector<const char*>& arguments : {std::vector<const char*>{"--format=csv", joined.c_str()},
@@ -228,6 +233,37 @@ TEST(OutputFile, ALaterRunRemovesItsOwnStaleTemporaryFiles) {
   EXPECT_EQ(entriesOf(dir.file("pub")),
             (std::vector<std::string>{".other.html.ranker-standings-aB3dE9", ".standings.html.ranker-standings-Zx81Qq",
                                       "standings.html"}));
+}
+
+// Both kinds of temporary file: while the new bytes are written the path
+// keeps its old file; without commit() nothing stays beside it; commit()
+// puts the new file in its place. A named one is seen beside the path
+// until then, an unnamed one never.
+TEST(ReplacedFile, EitherKindOfTemporaryFileLeavesTheOldFileOrTheNewOneWhole) {
+  for (const TemporaryFile kind : {TemporaryFile::unnamedWhereAble, TemporaryFile::named}) {
+    const bool named = kind == TemporaryFile::named;
+    for (const bool committed : {false, true}) {
+      TempDir dir;
+      dir.write("page", "old");
+      {
+        ReplacedFile file(kind);
+        ASSERT_EQ(file.open(dir.fd(), "page"), 0);
+        ASSERT_EQ(file.write("new bytes"), 0);
+        EXPECT_EQ(readFile(dir.file("page")), "old");
+        const std::vector<std::string> whileWriting = entriesOf(dir.path());
+        ASSERT_EQ(whileWriting.size(), named ? 2u : 1u);
+        if (named) {
+          EXPECT_TRUE(whileWriting[0].starts_with(".page.ranker-standings-")) << whileWriting[0];
+          EXPECT_EQ(whileWriting[0].size(), std::string_view(".page.ranker-standings-XXXXXX").size());
+        }
+        if (committed) {
+          EXPECT_EQ(file.commit(), 0);
+        }
+      }
+      EXPECT_EQ(readFile(dir.file("page")), committed ? "new bytes" : "old") << named << committed;
+      EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"page"}) << named << committed;
+    }
+  }
 }
 
 // Starts the real binary in `dir` with `arguments`, its standard output and
