@@ -13,8 +13,8 @@ namespace {
 constexpr char kUsage[] =
     "Usage: ranker-standings [OPTION]... [DIRECTORY]\n"
     "Write the standings of the Vexmoor game in DIRECTORY (default: the current\n"
-    "one) as data: one entry per winner, in the order of WINNERS.VXM, with the\n"
-    "name, points, rank, title and stars that ranker prints for it.\n"
+    "one) as data: one entry per winner, in the order of WINNERS.VXM or by\n"
+    "points, with the name, points, rank, title and stars that ranker prints.\n"
     "  --format=json     one JSON object (the default)\n"
     "  --format=csv      CSV with a header row\n"
     "  --format=html     a web page with the standings as a table\n"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,46 @@ TEST(StandingsCommand, ReadsFormatDirectoryAndRequests) {
     EXPECT_EQ(command.request, c.request) << shown;
     if (c.request != StandingsRequest::standings) continue;
     EXPECT_EQ(command.format->name, c.format) << shown;
+    EXPECT_EQ(command.directory, c.directory) << shown;
+  }
+}
+
+TEST(StandingsCommand, ReadsOutputSortAndTitleInEverySpelling) {
+  struct Case {
+    std::vector<const char*> arguments;
+    StandingsRequest request;
+    std::optional<std::string> outputPath;
+    StandingsSort sort;
+    std::optional<std::string> title;
+    std::string directory;
+  };
+  using R = StandingsRequest;
+  using S = StandingsSort;
+  const Case cases[] = {
+      {{"-o", "a.html"}, R::standings, "a.html", S::file, std::nullopt, ""},
+      {{"-oa.html", "game"}, R::standings, "a.html", S::file, std::nullopt, "game"},
+      {{"--output=a.html"}, R::standings, "a.html", S::file, std::nullopt, ""},
+      {{"--output", "-"}, R::standings, "-", S::file, std::nullopt, ""},
+      {{"--sort=points"}, R::standings, std::nullopt, S::points, std::nullopt, ""},
+      {{"--sort", "file"}, R::standings, std::nullopt, S::file, std::nullopt, ""},
+      {{"--title=a=b", "--title", ""}, R::standings, std::nullopt, S::file, "", ""},
+      {{"--title", "--sort=points"}, R::standings, std::nullopt, S::file, "--sort=points", ""},
+      {{"-h"}, R::usage, std::nullopt, S::file, std::nullopt, ""},
+      {{"-o"}, R::badUsage, std::nullopt, S::file, std::nullopt, ""},
+      {{"--output="}, R::badUsage, std::nullopt, S::file, std::nullopt, ""},
+      {{"--sort=name"}, R::badUsage, std::nullopt, S::file, std::nullopt, ""},
+      {{"--sort"}, R::badUsage, std::nullopt, S::file, std::nullopt, ""},
+      {{"--title"}, R::badUsage, std::nullopt, S::file, std::nullopt, ""},
+      {{"--help=x"}, R::badUsage, std::nullopt, S::file, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    const StandingsCommand command = standingsCommandOf(c.arguments);
+    const std::string shown = c.arguments[0];
+    EXPECT_EQ(command.request, c.request) << shown;
+    if (c.request != StandingsRequest::standings) continue;
+    EXPECT_EQ(command.outputPath, c.outputPath) << shown;
+    EXPECT_EQ(command.sort, c.sort) << shown;
+    EXPECT_EQ(command.title, c.title) << shown;
     EXPECT_EQ(command.directory, c.directory) << shown;
   }
 }
