@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The example systemd units for publishing the standings: each passes
+# The systemd units for publishing the standings: each passes
 # systemd-analyze verify for a game's instance, and the service's command
 # line, run as it is written (with the instance's names and PAGE_DIR put in
 # as systemd puts them), writes the page that ranker-standings writes.
@@ -16,15 +16,15 @@ mkdir "$game" "$work/pages" "$work/units"
 cp "$source/examples/game/VXM.CFG" "$source/examples/game/WINNERS.VXM" "$game/"
 instance=$(systemd-escape --path "$game")
 for kind in service path timer; do
-  # The binary where the build put it, not yet in /usr/bin.
-  sed "s|/usr/bin/ranker-standings|$binary|" "$source/examples/systemd/ranker-standings@.$kind" \
+  # The binary where the build put it, as the install puts in its directory.
+  sed "s|@RANKER_BINDIR@/ranker-standings|$binary|" "$source/systemd/ranker-standings@.$kind" \
     >"$work/units/ranker-standings@$instance.$kind"
 done
 systemd-analyze --man=no verify "$work/units/ranker-standings@$instance".{service,path,timer}
 
 # ExecStart as written, with %i, %I and ${PAGE_DIR} replaced as systemd does.
-line=$(sed -n 's/^ExecStart=//p' "$source/examples/systemd/ranker-standings@.service")
-[[ $line == '/usr/bin/ranker-standings '* ]] || { echo "unexpected ExecStart: $line" >&2; exit 1; }
+line=$(sed -n 's/^ExecStart=//p' "$source/systemd/ranker-standings@.service")
+[[ $line == '@RANKER_BINDIR@/ranker-standings '* ]] || { echo "unexpected ExecStart: $line" >&2; exit 1; }
 line=${line//'${PAGE_DIR}'/$work/pages}
 line=${line//'%i'/$instance}
 line=${line//'%I'/$(systemd-escape --unescape "$instance")}
