@@ -9,4 +9,6 @@ set_tests_properties(FaultRuns.StarCountsOfTwoToTheTwentyFourAndAbove
                      PlainRecords.FailedWritesLoseTheSameBytes
                      Driver.StarCountBeyondTwoToTheTwentyFourEndsAfter16777216Stars
                      PROPERTIES TIMEOUT 180)
-set_tests_properties(PaneByHand.WindowGrownMidRunEndsWithTheModelsScreen PROPERTIES TIMEOUT 300)
+set_tests_properties(PaneByHand.WindowGrownMidRunEndsWithTheModelsScreen
+                     StandingsBinary.EveryAddressSpaceLimitGivesTheOutputOrOutOfMemory
+                     PROPERTIES TIMEOUT 300)

@@ -5,14 +5,20 @@
 namespace ranker {
 namespace {
 
-// A field as RFC 4180 has it: quoted when it holds a comma or a quotation
-// mark (names never hold a line end), its quotation marks doubled.
-void appendField(ChunkedOutput& out, std::string_view text) {
+// A text field as RFC 4180 has it: quoted when it holds a comma or a
+// quotation mark (names never hold a line end), its quotation marks
+// doubled. A text that a spreadsheet would take for a formula (it starts
+// with =, +, -, @, a tab or a CR) gets a leading apostrophe, the form in
+// which spreadsheets show it as text: "=1+2" -> "'=1+2".
+void appendTextField(ChunkedOutput& out, std::string_view text) {
+  const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
   if (text.find_first_of(",\"") == std::string_view::npos) {
+    if (formula) out += '\'';
     out += text;
     return;
   }
   out += '"';
+  if (formula) out += '\'';
   for (const char c : text) {
     if (c == '"') out += '"';
     out += c;
@@ -20,13 +26,16 @@ void appendField(ChunkedOutput& out, std::string_view text) {
   out += '"';
 }
 
-void head(ChunkedOutput& out, float) { out += "name,points,pointsText,rank,title,stars\n"; }
+void head(ChunkedOutput& out, const StandingsHead& head) {
+  out += head.sortedByPoints ? "name,points,pointsText,rank,title,stars,place,entry\n"
+                             : "name,points,pointsText,rank,title,stars\n";
+}
 
 void entry(ChunkedOutput& out, const StandingEntry& e) {
   const Standing& s = e.standing;
   std::string name;
   appendGlyphText(name, e.nameBytes);
-  appendField(out, name);
+  appendTextField(out, name);
   out += ',';
   out += shortestNumber(s.points);
   out += ',';
@@ -34,9 +43,15 @@ void entry(ChunkedOutput& out, const StandingEntry& e) {
   out += ',';
   out += shortestNumber(s.rank);
   out += ',';
-  out += titleText(s);
+  appendTextField(out, titleText(s));
   out += ',';
   out += std::to_string(s.stars);
+  if (e.place > 0) {
+    out += ',';
+    out += std::to_string(e.place);
+    out += ',';
+    out += std::to_string(e.position);
+  }
   out += '\n';
 }
 

@@ -24,15 +24,15 @@ void appendHex(ChunkedOutput& out, std::string_view bytes) {
   }
 }
 
-void head(ChunkedOutput& out, float pointsPerRank) {
+void head(ChunkedOutput& out, const StandingsHead& head) {
   out += "{\"pointsPerRank\":";
-  out += shortestNumber(pointsPerRank);
+  out += shortestNumber(head.pointsPerRank);
   out += ",\"players\":[";
 }
 
 void entry(ChunkedOutput& out, const StandingEntry& e) {
   const Standing& s = e.standing;
-  if (e.position > 1) out += ',';
+  if (e.shown > 1) out += ',';
   out += "\n{\"name\":";
   std::string name;
   appendGlyphText(name, e.nameBytes);
@@ -49,6 +49,12 @@ void entry(ChunkedOutput& out, const StandingEntry& e) {
   appendString(out, titleText(s));
   out += ",\"stars\":";
   out += std::to_string(s.stars);
+  if (e.place > 0) {
+    out += ",\"place\":";
+    out += std::to_string(e.place);
+    out += ",\"entry\":";
+    out += std::to_string(e.position);
+  }
   out += '}';
 }
 

@@ -1,12 +1,16 @@
 // What a command line asks of ranker-standings:
-//   ranker-standings [--format=json|csv|html] [DIRECTORY]
+//   ranker-standings [--format=json|csv|html] [-o FILE] [--sort=file|points]
+//                    [--title=TEXT] [DIRECTORY]
 //   {}                          -> standings, json, the current directory
 //   {"--format=csv", "game"}    -> standings, csv, "game"
 //   {"--format", "html"}        -> standings, html
-//   {"--help"}, {"--version"}   -> usage, version
+//   {"-o", "a.html"}, {"-oa.html"}, {"--output=a.html"} -> output to "a.html"
+//   {"--sort=points"}           -> sorted by points
+//   {"--help"}, {"-h"}, {"--version"} -> usage, version
 //   {"--format=xml"}, {"-x"}, {"a", "b"} -> bad usage, with its problem
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,12 +20,16 @@
 namespace ranker {
 
 enum class StandingsRequest { standings, usage, version, badUsage };
+enum class StandingsSort { file, points };
 
 struct StandingsCommand {
   StandingsRequest request = StandingsRequest::standings;
   const StandingsFormat* format = &kJsonFormat;
-  std::string directory;  // empty: the current one
-  std::string problem;    // what is wrong with a bad usage
+  std::string directory;                  // empty: the current one
+  std::optional<std::string> outputPath;  // nothing: standard output
+  StandingsSort sort = StandingsSort::file;
+  std::optional<std::string> title;  // the page's; nothing: the default
+  std::string problem;               // what is wrong with a bad usage
 };
 
 // `arguments` are those after the program's own name.

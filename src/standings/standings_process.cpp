@@ -1,14 +1,22 @@
 #include "standings/standings_process.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "errors/memory_reserve.h"
 #include "standings/chunked_output.h"
+#include "standings/game_file_facts.h"
 #include "standings/held_output.h"
+#include "standings/replaced_file.h"
+#include "standings/shown_text.h"
 #include "standings/standings_command.h"
 
 namespace ranker {
@@ -21,8 +29,15 @@ struct WriteFailure {
   std::string message;
 };
 
+constexpr char kOutOfMemory[] = "ranker-standings: out of memory\n";
+// Held from the start of a run (see MemoryReserve), so that running out of
+// memory anywhere still leaves enough for the message and the way out.
+constexpr std::size_t kMemoryReserveBytes = std::size_t{256} * 1024;
+
+// The message on standard error; anything of the user's in it (a file
+// name, an option) is shown with its control characters escaped.
 void report(const StandingsSetup& setup, std::string_view message) {
-  if (setup.err) setup.err(std::string(kProgramName) + ": " + std::string(message) + "\n");
+  if (setup.err) setup.err(std::string(kProgramName) + ": " + terminalSafe(message) + "\n");
 }
 
 std::string outputFailure(std::string_view what, int err) { return std::string(what) + ": " + std::strerror(err); }
@@ -34,10 +49,65 @@ int openDirectory(const StandingsSetup& setup, const std::string& name, std::str
   return fd;
 }
 
+std::string openOutputFailure(const std::string& path, int err) {
+  switch (err) {
+    case EISDIR: return path + ": is a directory";
+    case EINVAL: return path + ": is not a regular file";
+    default: return outputFailure(path, err);
+  }
+}
+
+// The page's title when none is given: the game's directory by name.
+// "/srv/vexmoor" -> "Vexmoor standings: vexmoor".
+std::string defaultTitle(int directoryFd) {
+  const std::optional<std::string> name = directoryNameOf(directoryFd);
+  return name ? "Vexmoor standings: " + *name : "Vexmoor standings";
+}
+
+// The records kept for sorting: their points and names, in file order.
+class KeptRecords {
+ public:
+  void keep(const StandingEntry& entry) {
+    points_.push_back(entry.standing.points);
+    names_.append(entry.nameBytes);
+    nameEnds_.push_back(names_.size());
+  }
+  // Each record as an entry, by points (most first; equal points, and
+  // any that are not a number after all others, in file order), with
+  // its place: one more than the count of entries with more points.
+  template <class Write>
+  void writeByPoints(float pointsPerRank, Write write) const {
+    std::vector<std::uint32_t> order(points_.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+      const float pa = points_[a], pb = points_[b];
+      return !std::isnan(pa) && (std::isnan(pb) || pa > pb);
+    });
+    StandingEntry entry;
+    for (std::uint32_t i = 0; i < order.size(); ++i) {
+      const std::uint32_t record = order[i];
+      const bool tied = i > 0 && (points_[record] == points_[order[i - 1]] ||
+                                  (std::isnan(points_[record]) && std::isnan(points_[order[i - 1]])));
+      if (!tied) entry.place = i + 1;
+      entry.position = record + 1;
+      entry.shown = i + 1;
+      const std::size_t begin = record == 0 ? 0 : nameEnds_[record - 1];
+      entry.nameBytes = std::string_view(names_).substr(begin, nameEnds_[record] - begin);
+      // The reading has computed this standing once already: it does not fail.
+      entry.standing = standingOf(points_[record], pointsPerRank);
+      write(entry);
+    }
+  }
+
+ private:
+  std::vector<float> points_;
+  std::string names_;
+  std::vector<std::size_t> nameEnds_;
+};
+
 int writeStandings(const StandingsSetup& setup, const StandingsCommand& command) {
   StandingsReading reading;
   reading.directoryFd = setup.baseDirectoryFd;
-  reading.outputFile = setup.outputFile;
   int ownFd = -1;
   if (!command.directory.empty()) {
     std::string message;
@@ -56,31 +126,77 @@ int writeStandings(const StandingsSetup& setup, const StandingsCommand& command)
     }
   } closeDirectory{ownFd};
 
+  // Where the bytes go: the file that replaces FILE; standard output, held
+  // back until the end where the format asks for it; or, sorted, standard
+  // output once all records have been read.
   const StandingsFormat& format = *command.format;
+  const bool sorted = command.sort == StandingsSort::points;
+  std::optional<ReplacedFile> file;
   std::optional<HeldOutput> held;
-  if (format.heldUntilEnd) held.emplace();
+  if (command.outputPath) {
+    file.emplace();
+    if (const int err = file->open(setup.baseDirectoryFd, *command.outputPath)) {
+      report(setup, openOutputFailure(*command.outputPath, err));
+      return 1;
+    }
+    reading.replacedFile = file->replacedIdentity();
+  } else {
+    reading.outputFile = setup.outputFile;
+    if (format.heldUntilEnd && !sorted) held.emplace();
+  }
   ChunkedOutput out([&](std::string_view bytes) {
-    if (held) {
+    if (file) {
+      if (const int err = file->write(bytes)) throw WriteFailure{outputFailure(*command.outputPath, err)};
+    } else if (held) {
       if (const int err = held->keep(bytes)) throw WriteFailure{outputFailure("temporary file", err)};
     } else if (const int err = setup.out ? setup.out(bytes) : 0) {
       throw WriteFailure{outputFailure("standard output", err)};
     }
   });
+
+  StandingsHead head;
+  head.title = pageSafe(command.title ? *command.title : defaultTitle(reading.directoryFd));
+  head.sortedByPoints = sorted;
+  bool headWritten = false;
+  std::uint32_t shown = 0;
+  KeptRecords kept;
   StandingsReceiver receiver;
-  receiver.pointsPerRank = [&](float pointsPerRank) { format.head(out, pointsPerRank); };
-  receiver.entry = [&](const StandingEntry& entry) { format.entry(out, entry); };
+  receiver.begin = [&](const StandingsFacts& facts) {
+    head.pointsPerRank = facts.pointsPerRank;
+    head.winnersModified = facts.winnersModified;
+    if (sorted) return;
+    format.head(out, head);
+    headWritten = true;
+  };
+  receiver.entry = [&](const StandingEntry& entry) {
+    if (sorted) return kept.keep(entry);
+    StandingEntry e = entry;
+    e.shown = ++shown;
+    format.entry(out, e);
+  };
   try {
     if (const std::optional<std::string> failure = readStandings(reading, receiver)) {
-      // What streams has been written up to the failed record; what is held goes nowhere.
-      if (!held) out.flush();
+      // What streams has been written up to the failed record, once both
+      // files were open; what is held goes nowhere.
+      if (!held && !file && headWritten) out.flush();
       report(setup, *failure);
       return 1;
+    }
+    if (sorted) {
+      format.head(out, head);
+      kept.writeByPoints(head.pointsPerRank, [&](const StandingEntry& entry) { format.entry(out, entry); });
     }
     format.tail(out);
     out.flush();
   } catch (const WriteFailure& failure) {
     report(setup, failure.message);
     return 1;
+  }
+  if (file) {
+    if (const int err = file->commit()) {
+      report(setup, outputFailure(*command.outputPath, err));
+      return 1;
+    }
   }
   if (held) {
     const OutputSink sink = setup.out ? setup.out : OutputSink([](std::string_view) { return 0; });
@@ -93,9 +209,7 @@ int writeStandings(const StandingsSetup& setup, const StandingsCommand& command)
   return 0;
 }
 
-}  // namespace
-
-int runStandings(const StandingsSetup& setup) {
+int runRequest(const StandingsSetup& setup) {
   const StandingsCommand command = standingsCommandOf(setup.arguments);
   switch (command.request) {
     case StandingsRequest::usage:
@@ -113,11 +227,23 @@ int runStandings(const StandingsSetup& setup) {
       return 2;
     case StandingsRequest::standings: break;
   }
-  try {
-    return writeStandings(setup, command);
-  } catch (const std::bad_alloc&) {
-    report(setup, "out of memory");
+  return writeStandings(setup, command);
+}
+
+}  // namespace
+
+int runStandings(const StandingsSetup& setup) {
+  const MemoryReserve reserve(kMemoryReserveBytes);
+  // The message of a failed allocation is written without allocating.
+  const auto outOfMemory = [&setup] {
+    if (setup.err) setup.err(kOutOfMemory);
     return 1;
+  };
+  if (!reserve.held()) return outOfMemory();
+  try {
+    return runRequest(setup);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory();
   }
 }
 
@@ -129,12 +255,19 @@ int runStandingsOnConsole(std::span<const char* const> arguments) {
     fileDescriptorSink(STDERR_FILENO)(message);
     return 1;
   }
-  StandingsSetup setup;
-  setup.arguments = arguments;
-  setup.out = fileDescriptorSink(STDOUT_FILENO);
-  setup.err = fileDescriptorSink(STDERR_FILENO);
-  setup.outputFile = regularFileIdentity(STDOUT_FILENO);
-  return runStandings(setup);
+  try {
+    StandingsSetup setup;
+    setup.arguments = arguments;
+    setup.out = fileDescriptorSink(STDOUT_FILENO);
+    setup.err = fileDescriptorSink(STDERR_FILENO);
+    setup.outputFile = regularFileIdentity(STDOUT_FILENO);
+    return runStandings(setup);
+  } catch (const std::bad_alloc&) {
+    // Setting up the run could not have its memory.
+    const std::string_view message = kOutOfMemory;
+    (void)!::write(STDERR_FILENO, message.data(), message.size());
+    return 1;
+  }
 }
 
 }  // namespace ranker

@@ -1,10 +1,14 @@
 #include "standings/standings_reading.h"
 
+#include <unistd.h>
+
 #include "errors/run_error.h"
 #include "input/field_reader.h"
+#include "input/file_opening.h"
 #include "report/game_files.h"
 #include "report/game_reading.h"
 #include "report/program_variables.h"
+#include "standings/game_file_facts.h"
 
 namespace ranker {
 namespace {
@@ -14,7 +18,7 @@ std::string causeOf(std::uint16_t code) {
   switch (code) {
     case kFileNotFound:
     case kPathNotFound: return "not found";
-    case kPathFileAccessError: return "cannot be read (no permission, or not a file)";
+    case kPathFileAccessError: return "cannot be read";
     case kPermissionDenied: return "is locked by another program";
     case kOutOfMemory: return "out of memory";
     case kIllegalFunctionCall: return "a field of more than " + std::to_string(kMaxFieldLength) + " bytes";
@@ -33,12 +37,15 @@ class Reading {
  public:
   Reading(const StandingsReading& setup, const StandingsReceiver& receiver)
       : setup_(setup), receiver_(receiver), reader_(setup.directoryFd) {}
+  ~Reading() { closeOwnFile(); }
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
 
   std::optional<std::string> run() {
     try {
       readGame(reader_, vars_, *this);
-    } catch (const OutputIsInput&) {
-      return failure("is also standard output");
+    } catch (const OutputIsInput& e) {
+      return failure(e.cause);
     } catch (const RankFailure& f) {
       return failure(f.cause);
     } catch (const RunError& e) {
@@ -57,12 +64,20 @@ class Reading {
     if (statement == ReadingStatement::readPoints) entry_.position = repeat;
   }
   void opened() {
-    if (setup_.outputFile && channelFileIdentity(reader_, 1) == setup_.outputFile) throw OutputIsInput{};
+    const std::optional<FileIdentity> identity = channelFileIdentity(reader_, 1);
+    if (setup_.outputFile && identity == setup_.outputFile) throw OutputIsInput{"is also standard output"};
+    if (setup_.replacedFile && identity == setup_.replacedFile) throw OutputIsInput{"is also the output file"};
+    openOwnFile(identity);
   }
   void configurationRead() {
     if (receiver_.pointsPerRank) receiver_.pointsPerRank(vars_.pointsPerRank);
   }
-  void winnersOpened() {}
+  void winnersOpened() {
+    StandingsFacts facts;
+    facts.pointsPerRank = vars_.pointsPerRank;
+    if (ownFd_ >= 0) facts.winnersModified = modificationTime(ownFd_);
+    if (receiver_.begin) receiver_.begin(facts);
+  }
   void record(std::uint32_t) {
     try {
       entry_.standing = standingOf(vars_.points, vars_.pointsPerRank);
@@ -78,16 +93,61 @@ class Reading {
   }
 
  private:
-  struct OutputIsInput {};
+  struct OutputIsInput {
+    const char* cause;
+  };
   struct RankFailure {
     std::string cause;
   };
 
+  // A second descriptor of the file the reader has just opened, when it is
+  // a regular file: the messages and the page learn more of it than the
+  // reading does.
+  void openOwnFile(const std::optional<FileIdentity>& identity) {
+    closeOwnFile();
+    if (!identity) return;
+    try {
+      const OpenedFile file = openDataFile(setup_.directoryFd, file_);
+      ownFd_ = file.fd;
+      if (file.identity != identity) closeOwnFile();
+    } catch (const RunError&) {
+    }
+  }
+  void closeOwnFile() {
+    if (ownFd_ >= 0) ::close(ownFd_);
+    ownFd_ = -1;
+  }
+
+  // What the file's lines tell of a reading that ran out of data.
+  std::string lineHint(bool withLine) const {
+    const std::optional<LineFacts> facts = ownFd_ >= 0 ? lineFactsOf(ownFd_) : std::nullopt;
+    if (!facts) return "";
+    std::string hint;
+    if (withLine) {
+      hint = facts->endsInEmptyLine ? ": the file ends in an empty line, line " + std::to_string(facts->lines)
+                                    : ": the file ends in line " + std::to_string(facts->lines);
+    } else if (facts->endsInEmptyLine) {
+      hint = "; the file ends in an empty line";
+    }
+    if (facts->lfLineEnds) hint += "; its line ends are LF, and the game's files need CR LF";
+    return hint;
+  }
+
+  // The cause of an open that met a file it may not read, or no file.
+  std::string openCause(std::uint16_t code) const {
+    const bool opening = statement_ == ReadingStatement::openConfig || statement_ == ReadingStatement::openWinners;
+    if (code == kPathFileAccessError && opening) {
+      if (std::optional<std::string> cause = openFailureCause(setup_.directoryFd, file_)) return *cause;
+    }
+    return causeOf(code);
+  }
+
   std::optional<std::string> configFailure(std::uint16_t code) {
     switch (code) {
-      case kInputPastEndOfFile: return failure("fewer than " + std::to_string(kPointsPerRankField) + " fields");
-      case kTypeMismatch: return failure("points per rank is not a number (type mismatch)");
-      default: return failure(causeOf(code));
+      case kInputPastEndOfFile:
+        return failure("fewer than " + std::to_string(kPointsPerRankField) + " fields" + lineHint(false));
+      case kTypeMismatch: return failure("points per rank is not a number (type mismatch)" + lineHint(false));
+      default: return failure(openCause(code));
     }
   }
 
@@ -96,13 +156,13 @@ class Reading {
     const bool readingName = statement_ == ReadingStatement::readName;
     switch (code) {
       case kInputPastEndOfFile:
-        return failure(entry_.position == 1 && !readingName ? std::string("holds no records")
-                                                            : inRecord + " is cut short");
+        return failure(entry_.position == 1 && !readingName ? "holds no records" + lineHint(false)
+                                                            : inRecord + " is cut short" + lineHint(true));
       case kIllegalFunctionCall: return failure(inRecord + ": " + causeOf(code));
       // The points' conversion: a type suffix that does not suit them, or too large a value.
       case kTypeMismatch: return failure(inRecord + ": the points are not a number (type mismatch)");
       case kOverflow: return failure(inRecord + ": the points are too large");
-      default: return failure(causeOf(code));
+      default: return failure(openCause(code));
     }
   }
 
@@ -125,6 +185,7 @@ class Reading {
   ReadingStatement statement_ = ReadingStatement::openConfig;
   bool inWinners_ = false;
   const char* file_ = kConfigFileName;
+  int ownFd_ = -1;
 };
 
 }  // namespace

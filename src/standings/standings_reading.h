@@ -19,10 +19,21 @@ struct StandingEntry {
   std::uint32_t position = 0;  // 1 for the file's first record
   std::string_view nameBytes;  // valid during the call that receives it
   Standing standing;
+  std::uint32_t shown = 0;  // 1 for the first entry written (the reading leaves it 0)
+  std::uint32_t place = 0;  // in the standings, when sorted by points: equal points share one
+};
+
+// What is known once both files are open and checked.
+struct StandingsFacts {
+  float pointsPerRank = 0;
+  // WINNERS.VXM's last modification, in seconds since 1970 (UTC); nothing
+  // when it is not a regular file.
+  std::optional<std::int64_t> winnersModified;
 };
 
 struct StandingsReceiver {
-  std::function<void(float pointsPerRank)> pointsPerRank;  // once, before the first entry
+  std::function<void(float pointsPerRank)> pointsPerRank;  // once VXM.CFG is read
+  std::function<void(const StandingsFacts&)> begin;        // once WINNERS.VXM is open, before the first entry
   std::function<void(const StandingEntry&)> entry;
 };
 
@@ -30,15 +41,20 @@ struct StandingsReading {
   int directoryFd = AT_FDCWD;
   // How messages name the files: "" or a directory with its trailing '/'.
   std::string fileNamePrefix;
-  // Standard output, when it is a regular file: reading a game file that
-  // is also the output fails before anything is written.
+  // Standard output, when it is a regular file, and the file the output
+  // replaces: reading a game file that is either fails before anything is
+  // written.
   std::optional<FileIdentity> outputFile;
+  std::optional<FileIdentity> replacedFile;
 };
 
 // Reads the whole game and returns nothing when every record was read, or
 // the message of the failure, which names the file and the cause:
 //   "VXM.CFG: not found", "VXM.CFG: fewer than 25 fields",
-//   "VXM.CFG: points per rank is 0", "WINNERS.VXM: record 12 is cut short".
+//   "VXM.CFG: points per rank is 0", "VXM.CFG: is a directory",
+//   "WINNERS.VXM: record 12 is cut short: the file ends in line 12",
+// with a hint where the file's line ends are LF, or it ends in an empty line:
+//   "VXM.CFG: fewer than 25 fields; its line ends are LF, and the game's files need CR LF".
 // Entries before a failure have been handed on. Throws what the receiver
 // throws, and std::bad_alloc.
 std::optional<std::string> readStandings(const StandingsReading& reading, const StandingsReceiver& receiver);

@@ -13,6 +13,7 @@ import io
 import json
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -37,8 +38,8 @@ def glyphs(data):
     return "".join(out)
 
 
-def run(binary, fmt, directory):
-    result = subprocess.run([binary, "--format=" + fmt, directory], capture_output=True, timeout=120)
+def run(binary, fmt, directory, *more):
+    result = subprocess.run([binary, "--format=" + fmt, *more, directory], capture_output=True, timeout=120)
     if result.returncode != 0:
         raise AssertionError(f"{fmt} in {directory}: exit {result.returncode}: {result.stderr!r}")
     if result.stderr:
@@ -73,7 +74,8 @@ class Cells(html.parser.HTMLParser):
             self.cell.append(data)
 
 
-def chromium_rows(page_bytes, work):
+def chromium_dom(page_bytes, work, width=1280):
+    """The page's DOM as Chromium has it, laid out in a window `width` pixels wide."""
     browser = os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
     if not browser:
         raise AssertionError("no chromium on PATH (scripts/run-tests installs it)")
@@ -82,15 +84,91 @@ def chromium_rows(page_bytes, work):
         f.write(page_bytes)
     profile = tempfile.mkdtemp(dir=work)
     flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-             "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile]
+             "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
+             f"--window-size={width},900", "--hide-scrollbars"]
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         flags.append("--no-sandbox")  # Chromium will not start as root without it
     dom = subprocess.run([browser, *flags, "--dump-dom", "file://" + page], capture_output=True, timeout=120)
     if dom.returncode != 0 or not dom.stdout:
         raise AssertionError(f"chromium: exit {dom.returncode}: {dom.stderr[-2000:]!r}")
+    return dom.stdout.decode("utf-8")
+
+
+def chromium_rows(page_bytes, work):
     cells = Cells()
-    cells.feed(dom.stdout.decode("utf-8"))
+    cells.feed(chromium_dom(page_bytes, work))
     return cells.rows
+
+
+# Measures the laid-out page from inside it (the page itself has no script:
+# the test adds this one to a copy) and writes what it found on the body.
+LAYOUT_PROBE = b"""<script>
+const found = {scrolls: document.documentElement.scrollWidth > window.innerWidth, broken: [], rowLines: {}};
+for (const cell of document.querySelectorAll("td.name, td.title")) {
+  const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (node.parentElement.closest(".hidden, .long, .stars")) continue;
+    for (const m of node.data.matchAll(/\\S+/g)) {
+      const range = document.createRange();
+      range.setStart(node, m.index);
+      range.setEnd(node, m.index + m[0].length);
+      const tops = new Set([...range.getClientRects()].map(r => Math.round(r.top)));
+      if (tops.size > 1) found.broken.push(m[0]);
+    }
+  }
+}
+const lineHeight = parseFloat(getComputedStyle(document.body).fontSize) * 1.6;
+document.querySelectorAll("tbody tr").forEach((row, i) => {
+  found.rowLines[i + 1] = Math.round(row.getBoundingClientRect().height / lineHeight);
+});
+document.body.setAttribute("data-layout", JSON.stringify(found));
+</script>
+"""
+
+
+def layout(page_bytes, work, width):
+    """Whether the page scrolls sideways in a window `width` pixels wide, the
+    words of names and titles broken across lines, and the lines of each row."""
+    probed = page_bytes.replace(b"</body>", LAYOUT_PROBE + b"</body>")
+    dom = chromium_dom(probed, work, width)
+    start = dom.index('data-layout="') + len('data-layout="')
+    return json.loads(html.unescape(dom[start:dom.index('"', start)]))
+
+
+class Accessibility(html.parser.HTMLParser):
+    """The header cells' scope, and the text a screen reader meets in stars."""
+
+    def __init__(self):
+        super().__init__()
+        self.header_scopes, self.star_spans, self.unhidden_stars = [], 0, 0
+        self.open = []
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        self.open.append(attrs)
+        if tag == "th":
+            self.header_scopes.append(attrs.get("scope"))
+        if "stars" in (attrs.get("class") or "").split():
+            self.star_spans += 1
+
+    def handle_endtag(self, tag):
+        self.open.pop()
+
+    def handle_data(self, data):
+        if "\u2605" in data and not any(a.get("aria-hidden") == "true" for a in self.open):
+            self.unhidden_stars += 1
+
+
+def shown_title(title, stars):
+    """The title cell's text: stars drawn as stars (a long run as one and its
+    count), a hidden count for the ladder's asterisks."""
+    if stars > 0:
+        return title + " " + ("\u2605" * stars if stars <= 10 else f"\u2605\u00d7{stars}")
+    words = title.rstrip("*")
+    asterisks = len(title) - len(words)
+    if asterisks == 0:
+        return title
+    return words + "\u2605" * asterisks + f", {asterisks} star" + ("s" if asterisks > 1 else "")
 
 
 def check(binary, directory, work):
@@ -111,11 +189,75 @@ def check(binary, directory, work):
             assert p["title"] == f"{p['rank'] - 15:g} Star General" or p["rank"] >= 1e7, where
         # The same numbers, written the same way in both.
         assert float(row[1]) == p["points"] and float(row[3]) == p["rank"], (where, row, p)
-        assert row[0] == p["name"] and row[2] == p["pointsText"] and row[4:] == [p["title"], str(p["stars"])], (
+        # A name a spreadsheet would take for a formula is written with a leading apostrophe.
+        csv_name = "'" + p["name"] if p["name"][:1] in ("=", "+", "-", "@") else p["name"]
+        assert row[0] == csv_name and row[2] == p["pointsText"] and row[4:] == [p["title"], str(p["stars"])], (
             where, row, p)
-        title = p["title"] + (" " + "★" * p["stars"] if p["stars"] else "")
-        assert cell == [str(i), p["name"], p["pointsText"], title], (where, cell, p)
+        assert cell == [str(i), p["name"], p["pointsText"], shown_title(p["title"], p["stars"])], (where, cell, p)
+    check_sorted(binary, directory, players)
     return len(players)
+
+
+def contrast(a, b):
+    """WCAG's contrast ratio of two colours #rrggbb."""
+    def luminance(colour):
+        channels = [int(colour[i:i + 2], 16) / 255 for i in (1, 3, 5)]
+        r, g, b = [c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+    high, low = sorted([luminance(a), luminance(b)], reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+def check_contrast(page):
+    """Every text colour of the light scheme, the dark one and print against
+    the body's background in the same scheme: at least 4.5:1."""
+    style = page[page.index("<style>"):page.index("</style>")]
+    schemes = re.split(r"@media", style)
+    assert len(schemes) == 3, len(schemes)
+    for scheme in schemes:
+        background = re.search(r"body \{[^}]*background: (#[0-9a-f]{6})", scheme).group(1)
+        for colour in re.findall(r"(?<![-\w])color: (#[0-9a-f]{6})", scheme):
+            assert contrast(colour, background) >= 4.5, (colour, background, contrast(colour, background))
+        # Borders are not text; the scheme must set a text colour at all.
+        assert re.search(r"(?<![-\w])color: #", scheme), scheme[:80]
+
+
+def check_sorted(binary, directory, players):
+    """--sort=points against the rule: most points first, equal points in
+    file order; the place is one more than the count of entries with more
+    points, and the entry is the record's number in the file."""
+    by_points = json.loads(run(binary, "json", directory, "--sort=points").decode("utf-8"))["players"]
+    expected = sorted(range(len(players)), key=lambda k: (-players[k]["points"], k))
+    assert [p["entry"] for p in by_points] == [k + 1 for k in expected], directory
+    for p in by_points:
+        unsorted = players[p["entry"] - 1]
+        assert {k: v for k, v in p.items() if k not in ("place", "entry")} == unsorted, (directory, p)
+        assert p["place"] == 1 + sum(q["points"] > p["points"] for q in players), (directory, p)
+
+
+def check_page(binary, example, work):
+    """The example game's page on a phone and on a desktop: no sideways
+    scrolling, no word broken, a 200-star row in a few lines; header cells
+    with a scope, and no star that a screen reader would read."""
+    game = os.path.join(work, "page")
+    os.makedirs(game)
+    shutil.copy(os.path.join(example, "VXM.CFG"), game)
+    with open(os.path.join(example, "WINNERS.VXM"), "rb") as f:
+        winners = f.read()
+    # 200 stars at 100 points per rank: rank 215.
+    with open(os.path.join(game, "WINNERS.VXM"), "wb") as f:
+        f.write(winners + b"21500,Two Hundred Stars\r\n" + b"1," + b"x" * 60 + b"\r\n")
+    page = run(binary, "html", game)
+    for width in (390, 1280):
+        found = layout(page, work, width)
+        assert not found["scrolls"], (width, found)
+        assert found["broken"] == [], (width, found["broken"])
+        assert all(lines <= 3 for lines in found["rowLines"].values()), (width, found["rowLines"])
+    check_contrast(page.decode("utf-8"))
+    a11y = Accessibility()
+    a11y.feed(page.decode("utf-8"))
+    assert a11y.header_scopes == ["col"] * 4, a11y.header_scopes
+    assert a11y.star_spans > 0 and a11y.unhidden_stars == 0, (a11y.star_spans, a11y.unhidden_stars)
 
 
 def generated_game(directory, rng):
@@ -139,6 +281,7 @@ def main():
     rng = random.Random(19)
     with tempfile.TemporaryDirectory() as work:
         total = check(binary, example, work)
+        check_page(binary, example, work)
         for n in range(6):
             game = os.path.join(work, f"game{n}")
             generated_game(game, rng)

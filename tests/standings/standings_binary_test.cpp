@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 #include "standings/standings_process.h"
 #include "support/test_support.h"
@@ -77,6 +79,112 @@ TEST(StandingsBinary, AClosedStandardOutputIsAFailure) {
     EXPECT_EQ(r.exitStatus, 1) << format;
     EXPECT_EQ(readFile(dir.file(".stderr")), "ranker-standings: standard output: Bad file descriptor\n") << format;
   }
+}
+
+// `ranker-standings --format=csv >> WINNERS.VXM` (and the same through a
+// hard link, or a lower-case file name) is refused before a byte of the
+// output is written: the winners file keeps its bytes.
+TEST(StandingsBinary, AnAppendToAGameFileLeavesItByteForByte) {
+  struct Case {
+    const char* name;
+    const char* winnersName;  // the winners file's name in the directory
+    const char* appendedTo;   // the name standard output is appended to
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the winners file", "WINNERS.VXM", "WINNERS.VXM", "WINNERS.VXM: is also standard output"},
+      {"a hard link to it", "WINNERS.VXM", "link", "WINNERS.VXM: is also standard output"},
+      {"a lower-case name", "winners.vxm", "winners.vxm", "WINNERS.VXM: is also standard output"},
+      {"the configuration", "WINNERS.VXM", "VXM.CFG", "VXM.CFG: is also standard output"},
+  };
+  const std::string winners = "150,Alice\r\n2000,Orrin\r\n";
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("VXM.CFG", readFile(std::string(RANKER_SOURCE_DIR) + "/examples/game/VXM.CFG"));
+    dir.write(c.winnersName, winners);
+    ASSERT_EQ(::link(dir.file(c.winnersName).c_str(), dir.file("link").c_str()), 0);
+    const std::string config = readFile(dir.file("VXM.CFG"));
+    const std::function<void()> toStderr = stderrInto(dir);
+    const std::string appended = dir.file(c.appendedTo);
+    for (const char* format : {"--format=csv", "--format=json", "--format=html"}) {
+      const BinaryResult r = runBinaryIn(dir.path(),
+                                         [&] {
+                                           toStderr();
+                                           const int fd = ::open(appended.c_str(), O_WRONLY | O_APPEND);
+                                           ::dup2(fd, 1);
+                                           ::close(fd);
+                                         },
+                                         60, RANKER_STANDINGS_BINARY, {format});
+      EXPECT_EQ(r.exitStatus, 1) << c.name << " " << format;
+      EXPECT_EQ(readFile(dir.file(".stderr")), std::string("ranker-standings: ") + c.message + "\n")
+          << c.name << " " << format;
+      EXPECT_EQ(readFile(dir.file(c.winnersName)), winners) << c.name << " " << format;
+      EXPECT_EQ(readFile(dir.file("VXM.CFG")), config) << c.name << " " << format;
+    }
+  }
+}
+
+// A fine sweep of address-space limits, from below what the dynamic loader
+// needs to above what a run needs, in every format, to standard output, to
+// a file and sorted: the binary does not start (the loader's status 127),
+// or writes the whole output, or ends with "out of memory" and status 1,
+// the file given to -o as it was; never a signal.
+TEST(StandingsBinary, EveryAddressSpaceLimitGivesTheOutputOrOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+#else
+  TempDir dir;
+  dir.write("VXM.CFG", readFile(std::string(RANKER_SOURCE_DIR) + "/examples/game/VXM.CFG"));
+  dir.write("WINNERS.VXM", readFile(std::string(RANKER_SOURCE_DIR) + "/examples/game/WINNERS.VXM"));
+  const std::string errPath = dir.file(".stderr"), file = dir.file("published");
+  int wholeRuns = 0, outOfMemory = 0;
+  for (const char* format : {"--format=json", "--format=csv", "--format=html"}) {
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"-o", file}, {"--sort=points"}}) {
+      std::vector<std::string> arguments{format};
+      arguments.insert(arguments.end(), more.begin(), more.end());
+      const bool toFile = more.size() == 2;
+      const std::string what = std::string(format) + (more.empty() ? "" : " " + more[0]);
+      const BinaryResult whole = runBinaryIn(dir.path(), nullptr, 60, RANKER_STANDINGS_BINARY, arguments);
+      ASSERT_EQ(whole.exitStatus, 0) << what;
+      const std::string expected = toFile ? readFile(file) : whole.out;
+      ASSERT_GT(expected.size(), 500u) << what;
+      // 4 KiB steps where the loader starts it but memory is short for a run.
+      for (long kib = 2048; kib <= 8 * 1024; kib += kib >= 3328 && kib < 4608 ? 4 : 64) {
+        if (toFile) dir.write("published", "old");
+        const BinaryResult r = runBinaryIn(
+            dir.path(),
+            [kib, errPath] {
+              const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+              ::dup2(err, 2);
+              ::close(err);
+              const rlimit none{0, 0};
+              ::setrlimit(RLIMIT_CORE, &none);
+              const rlimit space{static_cast<rlim_t>(kib) * 1024, static_cast<rlim_t>(kib) * 1024};
+              ::setrlimit(RLIMIT_AS, &space);
+            },
+            30, RANKER_STANDINGS_BINARY, arguments);
+        ASSERT_FALSE(r.timedOut) << what << ", " << kib << " KiB";
+        ASSERT_EQ(r.signal, 0) << what << ", " << kib << " KiB: " << readFile(errPath);
+        if (r.exitStatus == 127 && r.out.empty()) continue;  // the loader could not start it
+        if (r.exitStatus == 0) {
+          ++wholeRuns;
+          EXPECT_EQ(toFile ? readFile(file) : r.out, expected) << what << ", " << kib << " KiB";
+          continue;
+        }
+        ++outOfMemory;
+        ASSERT_EQ(r.exitStatus, 1) << what << ", " << kib << " KiB";
+        EXPECT_EQ(readFile(errPath), "ranker-standings: out of memory\n") << what << ", " << kib << " KiB";
+        // CSV streams: what was written is the start of the output.
+        EXPECT_TRUE(expected.starts_with(r.out)) << what << ", " << kib << " KiB";
+        if (toFile) {
+          EXPECT_EQ(readFile(file), "old") << what << ", " << kib << " KiB";
+        }
+      }
+    }
+  }
+  EXPECT_GT(wholeRuns, 0);
+  EXPECT_GT(outOfMemory, 0) << "the sweep never met a failed allocation";
+#endif
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,46 @@ TEST(StandingsCommand, ReadsFormatDirectoryAndRequests) {
   }
 }
 
+TEST(StandingsCommand, ReadsOutputSortAndTitleInEverySpelling) {
+  struct Case {
+    std::vector<const char*> arguments;
+    StandingsRequest request;
+    std::optional<std::string> outputPath;
+    StandingsSort sort;
+    std::optional<std::string> title;
+    std::string directory;
+  };
+  using R = StandingsRequest;
+  using S = StandingsSort;
+  const Case cases[] = {
+      {{"-o", "a.html"}, R::standings, "a.html", S::file, std::nullopt, ""},
+      {{"-oa.html", "game"}, R::standings, "a.html", S::file, std::nullopt, "game"},
+      {{"--output=a.html"}, R::standings, "a.html", S::file, std::nullopt, ""},
+      {{"--output", "-"}, R::standings, "-", S::file, std::nullopt, ""},
+      {{"--sort=points"}, R::standings, std::nullopt, S::points, std::nullopt, ""},
+      {{"--sort", "file"}, R::standings, std::nullopt, S::file, std::nullopt, ""},
+      {{"--title=a=b", "--title", ""}, R::standings, std::nullopt, S::file, "", ""},
+      {{"--title", "--sort=points"}, R::standings, std::nullopt, S::file, "--sort=points", ""},
+      {{"-h"}, R::usage, std::nullopt, S::file, std::nullopt, ""},
+      {{"-o"}, R::badUsage, std::nullopt, S::file, std::nullopt, ""},
+      {{"--output="}, R::badUsage, std::nullopt, S::file, std::nullopt, ""},
+      {{"--sort=name"}, R::badUsage, std::nullopt, S::file, std::nullopt, ""},
+      {{"--sort"}, R::badUsage, std::nullopt, S::file, std::nullopt, ""},
+      {{"--title"}, R::badUsage, std::nullopt, S::file, std::nullopt, ""},
+      {{"--help=x"}, R::badUsage, std::nullopt, S::file, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    const StandingsCommand command = standingsCommandOf(c.arguments);
+    const std::string shown = c.arguments[0];
+    EXPECT_EQ(command.request, c.request) << shown;
+    if (c.request != StandingsRequest::standings) continue;
+    EXPECT_EQ(command.outputPath, c.outputPath) << shown;
+    EXPECT_EQ(command.sort, c.sort) << shown;
+    EXPECT_EQ(command.title, c.title) << shown;
+    EXPECT_EQ(command.directory, c.directory) << shown;
+  }
+}
+
 TEST(StandingsTexts, NumbersAreTheShortestTextThatReadsBack) {
   const std::pair<float, const char*> cases[] = {
       {150.0f, "150"},      {-3.25f, "-3.25"},       {0.1f, "0.1"},
@@ -122,15 +163,60 @@ TEST_F(StandingsFormats, Csv) {
             "\"C:\\\u263A\u0398\u2302'\"\"q\"\"\",-2.5,-2.5,-1,Civilian,0\n");
 }
 
+// A name that a spreadsheet would take for a formula is written as text,
+// with a leading apostrophe inside the field; the points stay numbers.
+TEST(StandingsCsv, FormulaNamesGetALeadingApostropheAndNumbersStayNumbers) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM",
+            "-5,=1+2\r\n"
+            "+7,+cmd\r\n"
+            "-0.5,-5\r\n"
+            "3,@SUM(A1)\r\n"
+            "4,\"=HYPERLINK(B3,'Click me')\"\r\n"
+            "5,a=b\r\n"
+            "6, =1\r\n");  // the reading drops the blank before a name
+  const Outcome o = standings(dir, {"--format=csv"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "name,points,pointsText,rank,title,stars\n"
+            "'=1+2,-5,-5,-1,Civilian,0\n"
+            "'+cmd,7,7,0,Civilian,0\n"
+            "'-5,-0.5,-.5,-1,Civilian,0\n"
+            "'@SUM(A1),3,3,0,Civilian,0\n"
+            "\"'=HYPERLINK(B3,'Click me')\",4,4,0,Civilian,0\n"
+            "a=b,5,5,0,Civilian,0\n"
+            "'=1,6,6,0,Civilian,0\n");
+  // JSON keeps the name exact.
+  const Outcome json = standings(dir, {});
+  EXPECT_NE(json.out.find("{\"name\":\"=1+2\",\"nameBytes\":\"3d312b32\""), std::string::npos);
+}
+
+// What a message echoes of the command line shows its control bytes escaped.
+TEST(StandingsFailures, ControlBytesOfTheCommandLineAreEscapedInMessages) {
+  TempDir dir;
+  const Outcome option = standings(dir, {"--\x1b[2Jx"});
+  EXPECT_EQ(option.status, 2);
+  EXPECT_TRUE(option.err.starts_with("ranker-standings: unknown option '--\\x1b[2Jx'\n")) << option.err;
+  const Outcome directory = standings(dir, {"game\x1b]0;title\x07"});
+  EXPECT_EQ(directory.status, 1);
+  EXPECT_EQ(directory.err, "ranker-standings: game\\x1b]0;title\\x07: No such file or directory\n");
+  const Outcome format = standings(dir, {"--format=\x9b"
+                                         "csv"});
+  EXPECT_TRUE(format.err.starts_with("ranker-standings: unknown format '\\x9bcsv' (json, csv or html)\n"))
+      << format.err;
+}
+
 TEST_F(StandingsFormats, HtmlEscapesEveryName) {
   const Outcome o = standings(dir_, {"--format", "html"});
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(o.out.starts_with("<!DOCTYPE html>\n"));
   EXPECT_TRUE(o.out.ends_with("</html>\n"));
-  EXPECT_NE(o.out.find("<caption>10 points per rank</caption>"), std::string::npos);
-  EXPECT_NE(o.out.find("<tr><td class=\"position\">2</td><td class=\"name\">Bob, the "
+  EXPECT_NE(o.out.find("<caption>In the order of the winners file; 10 points per rank</caption>"), std::string::npos);
+  EXPECT_NE(o.out.find("<tr><td class=\"place\">2</td><td class=\"name\">Bob, the "
                        "&lt;b&gt;&amp;&lt;/b&gt;</td><td class=\"points\">215</td><td class=\"title\">6 Star "
-                       "General <span class=\"stars\">\u2605\u2605\u2605\u2605\u2605\u2605</span></td></tr>\n"),
+                       "General <span class=\"stars\" aria-hidden=\"true\">\u2605\u2605\u2605\u2605\u2605\u2605</span>"
+                       "</td></tr>\n"),
             std::string::npos);
   EXPECT_NE(
       o.out.find("<td class=\"name\">C:\\\u263A\u0398\u2302&#39;&quot;q&quot;</td><td class=\"points\">-2.5</td>"),
@@ -172,7 +258,8 @@ TEST(StandingsFailures, MessagesOnStandardErrorAndNothingHeldOnStandardOutput) {
       {"too few fields", "a,b,c\r\n", "1,A\r\n", "VXM.CFG: fewer than 25 fields", ""},
       {"points per rank 0", config0.c_str(), "1,A\r\n", "VXM.CFG: points per rank is 0", ""},
       {"no winners", config10.c_str(), nullptr, "WINNERS.VXM: not found", ""},
-      {"cut short", config10.c_str(), "1,A\r\n5", "WINNERS.VXM: record 2 is cut short", "A,1,1,0,Civilian,0\n"},
+      {"cut short", config10.c_str(), "1,A\r\n5", "WINNERS.VXM: record 2 is cut short: the file ends in line 2",
+       "A,1,1,0,Civilian,0\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -183,11 +270,12 @@ TEST(StandingsFailures, MessagesOnStandardErrorAndNothingHeldOnStandardOutput) {
       EXPECT_EQ(o.status, 1) << c.name << " " << format;
       EXPECT_EQ(o.err, "ranker-standings: " + c.message + "\n") << c.name << " " << format;
       const bool csv = std::string_view(format) == "--format=csv";
-      const std::string streamed = csv && c.config != nullptr && c.message.starts_with("WINNERS")
-                                       ? "name,points,pointsText,rank,title,stars\n" + std::string(c.csvRows)
-                                   : csv && c.message == "VXM.CFG: points per rank is 0"
-                                       ? "name,points,pointsText,rank,title,stars\n"
-                                       : "";
+      // CSV streams only once both files are open.
+      const std::string streamed =
+          csv && c.config != nullptr && c.winners != nullptr && c.message.starts_with("WINNERS")
+              ? "name,points,pointsText,rank,title,stars\n" + std::string(c.csvRows)
+          : csv && c.message == "VXM.CFG: points per rank is 0" ? "name,points,pointsText,rank,title,stars\n"
+                                                                : "";
       EXPECT_EQ(o.out, streamed) << c.name << " " << format;
     }
   }
@@ -208,16 +296,18 @@ TEST(StandingsFailures, ADirectoryArgumentNamesTheFiles) {
 TEST(StandingsFailures, BadUsageExitsWith2AndWritesNothingOnStandardOutput) {
   TempDir dir;
   for (std::vector<const char*> arguments :
-       {std::vector<const char*>{"--format=xml"}, {"-h"}, {"a", "b"}, {"--format"}}) {
+       {std::vector<const char*>{"--format=xml"}, {"-x"}, {"a", "b"}, {"--format"}, {"--sort=name"}, {"-o"}}) {
     const Outcome o = standings(dir, arguments);
     EXPECT_EQ(o.status, 2) << arguments[0];
     EXPECT_EQ(o.out, "");
     EXPECT_TRUE(o.err.starts_with("ranker-standings: ")) << o.err;
     EXPECT_TRUE(o.err.ends_with("Try 'ranker-standings --help' for more information.\n")) << o.err;
   }
-  const Outcome help = standings(dir, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: ranker-standings [--format=json|csv|html] [DIRECTORY]\n"));
+  for (const char* asking : {"--help", "-h"}) {
+    const Outcome help = standings(dir, {asking});
+    EXPECT_EQ(help.status, 0) << asking;
+    EXPECT_TRUE(help.out.starts_with("Usage: ranker-standings [OPTION]... [DIRECTORY]\n")) << asking;
+  }
   const Outcome version = standings(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("ranker-standings ") + RANKER_VERSION + "\n");

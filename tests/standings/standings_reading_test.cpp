@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -89,8 +90,26 @@ TEST(StandingsReading, FailuresNameTheFileAndTheCause) {
        "WINNERS.VXM: record 2: the points are not a number (type mismatch)"},
       {"points beyond the single range", perRank10, "1E39,A\r\n", 0, "WINNERS.VXM: record 1: the points are too large"},
       {"empty winners file", perRank10, "", 0, "WINNERS.VXM: holds no records"},
-      {"a name missing", perRank10, "1,A\r\n2,B\r\n3", 2, "WINNERS.VXM: record 3 is cut short"},
-      {"an empty line at the end", perRank10, "1,A\r\n\r\n", 1, "WINNERS.VXM: record 2 is cut short"},
+      {"a name missing", perRank10, "1,A\r\n2,B\r\n3", 2,
+       "WINNERS.VXM: record 3 is cut short: the file ends in line 3"},
+      {"an empty line at the end", perRank10, "1,A\r\n\r\n", 1,
+       "WINNERS.VXM: record 2 is cut short: the file ends in an empty line, line 2"},
+      // Files written with LF line ends, or with a line end too many.
+      {"a configuration with LF line ends",
+       [] {
+         std::string config;
+         for (int i = 0; i < 24; ++i) config += "x\n";
+         return config + "10\n";
+       }(),
+       "1,A\r\n", 0, "VXM.CFG: fewer than 25 fields; its line ends are LF, and the game's files need CR LF"},
+      {"a winners file with LF line ends", perRank10, "150,Alice\n200,Bob\n", 1,
+       "WINNERS.VXM: record 2 is cut short: the file ends in line 2; its line ends are LF, and the game's files "
+       "need CR LF"},
+      {"an LF empty line after CR LF lines", perRank10, "1,A\r\n2,B\r\n\n", 2,
+       "WINNERS.VXM: record 3 is cut short: the file ends in an empty line, line 3; its line ends are LF, and the "
+       "game's files need CR LF"},
+      {"only an empty line", perRank10, "\r\n", 0,
+       "WINNERS.VXM: record 1 is cut short: the file ends in an empty line, line 1"},
       {"a field too long", perRank10, "1,A\r\n2," + std::string(40000, 'n') + "\r\n", 1,
        "WINNERS.VXM: record 2: a field of more than 32766 bytes"},
       {"a rank beyond the single range", configWith(".01"), "1,A\r\n3E38,B\r\n", 1,
@@ -108,14 +127,47 @@ TEST(StandingsReading, FailuresNameTheFileAndTheCause) {
   TempDir dir;
   dir.write("VXM.CFG", perRank10);
   ASSERT_EQ(::mkdirat(dir.fd(), "WINNERS.VXM", 0755), 0);
-  EXPECT_EQ(standingsIn(dir.fd()).failure.value_or("(none)"),
-            "WINNERS.VXM: cannot be read (no permission, or not a file)");
+  EXPECT_EQ(standingsIn(dir.fd()).failure.value_or("(none)"), "WINNERS.VXM: is a directory");
+}
+
+// A file its reader may not open: the message says so, not "not a file".
+TEST(StandingsReading, AFileThatMayNotBeReadSaysPermissionDenied) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to read as the user nobody";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "1,A\r\n");
+  for (const char* name : {"VXM.CFG", "WINNERS.VXM"}) {
+    ASSERT_EQ(::chmod(dir.file(name).c_str(), 0), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+      const std::string failure = standingsIn(dir.fd()).failure.value_or("(none)");
+      (void)!::write(fds[1], failure.data(), failure.size());
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string failure;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+      failure.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+    EXPECT_EQ(failure, std::string(name) + ": permission denied");
+    ASSERT_EQ(::chmod(dir.file(name).c_str(), 0644), 0);
+  }
 }
 
 // A game file that is also standard output is never read: the output would
 // end up in it.
 TEST(StandingsReading, AGameFileThatIsTheOutputIsNotRead) {
   TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   dir.write("VXM.CFG", configWith("10"));
   dir.write("WINNERS.VXM", "1,A\r\n");
   for (const char* name : {"VXM.CFG", "WINNERS.VXM"}) {

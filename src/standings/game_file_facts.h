@@ -1,0 +1,37 @@
+// What the standings' messages and page tell about a game file beyond what
+// the reading found: the cause of a failed open, the lines of the file and
+// their line ends, its modification time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ranker {
+
+// Why the file the reading looks up as `name` in `directoryFd` (upper-case
+// first, then ignoring letter case) cannot be opened: "is a directory",
+// "permission denied", ...; nothing when it can be opened after all.
+std::optional<std::string> openFailureCause(int directoryFd, const char* name);
+
+// The lines of a file's data (up to a 0x1A byte, as the reading has it),
+// as an editor counts them: LF, CR LF and a lone CR each end a line.
+struct LineFacts {
+  std::uint64_t lines = 0;       // the line the data ends in: "a\r\nb" and "a\r\nb\r\n" end in line 2
+  bool lfLineEnds = false;       // some line ends in LF without CR
+  bool endsInEmptyLine = false;  // the last line holds nothing but blanks
+};
+// The facts of the file open on `fd`, read from its start with pread (the
+// descriptor's offset is left alone); nothing when it cannot be read.
+std::optional<LineFacts> lineFactsOf(int fd);
+
+// The last component of the directory open on `directoryFd` (AT_FDCWD:
+// the current one), as the system names it: "vexmoor" for /srv/vexmoor;
+// nothing when it cannot be told, or for the root.
+std::optional<std::string> directoryNameOf(int directoryFd);
+
+// The last modification of the regular file open on `fd`, in seconds since
+// 1970; nothing for any other kind of file.
+std::optional<std::int64_t> modificationTime(int fd);
+
+}  // namespace ranker

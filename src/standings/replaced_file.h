@@ -1,0 +1,66 @@
+// A file given by its path and replaced whole: the new bytes go to a
+// temporary file beside it, which takes the path's place only once all of
+// them are on the disk. Until then, and whatever ends the process, the path
+// keeps its old file (or none); two writers of the same path leave one of
+// their files whole.
+//
+// The temporary file is unnamed (O_TMPFILE) where the file system has it,
+// so that nothing is left behind by a kill; otherwise it is named
+// ".NAME.ranker-standings-XXXXXX" beside NAME and removed on every way out
+// but a kill or a crash. Such files left by a killed run, more than an hour
+// old, are removed by the next run that replaces the same NAME.
+//
+// The new file has the mode a shell redirection gives: an existing file's
+// permission bits (and its owner and group, where the process may set
+// them), or 0666 less the umask for a new one. A path that is a symbolic
+// link is refused, as is a path whose directory cannot be written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "input/file_identity.h"
+
+namespace ranker {
+
+// The temporary file: unnamed where the file system makes such files, or
+// named from the start.
+enum class TemporaryFile { unnamedWhereAble, named };
+
+class ReplacedFile {
+ public:
+  explicit ReplacedFile(TemporaryFile kind = TemporaryFile::unnamedWhereAble) : kind_(kind) {}
+  // Removes the temporary file unless commit() succeeded.
+  ~ReplacedFile();
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+  // Makes the temporary file for `path`. Returns 0, or the errno of the
+  // failure: EISDIR for a directory, EINVAL for a file that is not a
+  // regular one (a device, a FIFO), ELOOP for a loop of symbolic links.
+  // A relative path is taken from `baseFd` (AT_FDCWD: the current directory).
+  int open(int baseFd, const std::string& path);
+  // The file now at the path, when it is a regular file: the one commit()
+  // replaces.
+  std::optional<FileIdentity> replacedIdentity() const { return replaced_; }
+  // Appends `bytes`; returns 0 or the errno of the failed write.
+  int write(std::string_view bytes);
+  // Puts the bytes on the disk, gives the file the path and puts the
+  // directory's new entry on the disk. Returns 0 or the errno of the first
+  // failed step; the path keeps its old file when the rename has not
+  // happened.
+  int commit();
+
+ private:
+  void removeStale() const;
+
+  TemporaryFile kind_;
+  int dirFd_ = -1;
+  int fd_ = -1;
+  std::string name_;      // the path's last component
+  std::string tempName_;  // the temporary file's name, once it has one
+  std::optional<FileIdentity> replaced_;
+};
+
+}  // namespace ranker
