@@ -13,7 +13,10 @@
 // The new file has the mode a shell redirection gives: an existing file's
 // permission bits (and its owner and group, where the process may set
 // them), or 0666 less the umask for a new one. A path that is a symbolic
-// link is refused, as is a path whose directory cannot be written.
+// link keeps its link: the file at the end of the chain of links is the
+// one replaced (or made, for a link that points nowhere yet), as a
+// redirection writes through the link. A path whose directory cannot be
+// written is refused.
 #pragma once
 
 #include <optional>
