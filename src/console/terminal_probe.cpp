@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
@@ -63,12 +64,6 @@ bool localeIsUtf8() {
   return utf8;
 }
 
-// A cursor query whose answer had not come by the deadline: its terminal,
-// kept without echo and line editing until the run ends, so that a late
-// answer neither shows on the screen nor becomes part of a line the shell
-// reads. -1: none.
-int gOutstandingQuery = -1;
-
 // Finds ESC [ row ; col R in `bytes`, skipping whatever stands before it;
 // [first, last) is where it stands.
 bool findCursorReport(const char* bytes, size_t n, int& row, int& column, size_t& first, size_t& last) {
@@ -101,6 +96,47 @@ bool findCursorReport(const char* bytes, size_t n, int& row, int& column, size_t
   return false;
 }
 
+// The terminal of standard output as the query reaches it: where the query
+// is written and where its answer is read. `opened`: `in` and `out` are one
+// descriptor of the probe's own, closed when the query is over.
+struct TerminalLine {
+  int in = -1;
+  int out = -1;
+  bool opened = false;
+};
+
+bool isSameTerminal(int fd, const struct stat& terminal) {
+  struct stat other {};
+  return isatty(fd) == 1 && ::fstat(fd, &other) == 0 && other.st_rdev == terminal.st_rdev;
+}
+
+// The process's own terminal, /dev/tty, when standard output is that
+// terminal; else standard input and output themselves when both are one
+// terminal. Never the path of standard output's terminal, which may belong
+// to another user (after su or runuser) and not open for this one. in < 0:
+// none.
+TerminalLine reachOutputTerminal() {
+  struct stat terminal {};
+  if (isatty(STDOUT_FILENO) != 1 || ::fstat(STDOUT_FILENO, &terminal) != 0) return {};
+  // Only the controlling terminal has a session to tell.
+  if (tcgetsid(STDOUT_FILENO) == getsid(0)) {
+    const int own = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (own >= 0) return {own, own, true};
+  }
+  if (isSameTerminal(STDIN_FILENO, terminal)) return {STDIN_FILENO, STDOUT_FILENO, false};
+  return {};
+}
+
+void letGo(const TerminalLine& line) {
+  if (line.opened) ::close(line.in);
+}
+
+// A cursor query whose answer had not come by the deadline: its terminal,
+// kept without echo and line editing until the run ends, so that a late
+// answer neither shows on the screen nor becomes part of a line the shell
+// reads. in < 0: none.
+TerminalLine gOutstandingQuery;
+
 // Whether bytes the user typed wait to be read on terminal `fd`. In line
 // mode only whole lines count; without it, every byte.
 bool inputPending(int fd) {
@@ -112,9 +148,10 @@ enum class QueryOutcome { answered, late, failed };
 
 // Sends the cursor query on terminal `fd` (in raw settings) and waits, up to
 // the deadline, for the answer.
-QueryOutcome queryCursor(int fd, int& row, int& column) {
+QueryOutcome queryCursor(const TerminalLine& line, int& row, int& column) {
   static constexpr char kQuery[] = "\x1b[6n";
-  if (::write(fd, kQuery, sizeof kQuery - 1) != static_cast<ssize_t>(sizeof kQuery - 1)) {
+  const int fd = line.in;
+  if (::write(line.out, kQuery, sizeof kQuery - 1) != static_cast<ssize_t>(sizeof kQuery - 1)) {
     return QueryOutcome::failed;
   }
   char answer[256];
@@ -145,12 +182,6 @@ QueryOutcome queryCursor(int fd, int& row, int& column) {
   return QueryOutcome::failed;
 }
 
-// The terminal of standard output, opened for the query; -1 when there is none.
-int openOutputTerminal() {
-  const char* name = ttyname(STDOUT_FILENO);
-  return name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-}
-
 // A job in the background would be stopped for changing the terminal's
 // settings; it does without the answer. So does a run with typed-ahead input
 // waiting: the answer would come mixed with it, and reading the one would
@@ -159,29 +190,32 @@ bool mayAskTerminal(int fd) { return tcgetpgrp(fd) == getpgrp() && !inputPending
 
 // The query under settings without echo and line mode; `saved` is restored
 // unless the answer is late (settleCursorQuery restores it then).
-QueryOutcome queryInRawSettings(int fd, const termios& saved, int& row, int& column) {
+QueryOutcome queryInRawSettings(const TerminalLine& line, const termios& saved, int& row, int& column) {
+  const int fd = line.in;
   termios raw = saved;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   if (!enterRawSettings(fd, saved, raw)) return QueryOutcome::failed;
   // Out of line mode a line typed but not yet ended is pending too.
-  const QueryOutcome outcome = inputPending(fd) ? QueryOutcome::failed : queryCursor(fd, row, column);
+  const QueryOutcome outcome = inputPending(fd) ? QueryOutcome::failed : queryCursor(line, row, column);
   if (outcome != QueryOutcome::late) leaveRawSettings(fd, saved);
   return outcome;
 }
 
 bool askCursorPosition(int& row, int& column) {
-  const int fd = openOutputTerminal();
-  if (fd < 0) return false;
+  const TerminalLine line = reachOutputTerminal();
+  if (line.in < 0) return false;
   termios saved{};
   QueryOutcome outcome = QueryOutcome::failed;
-  if (mayAskTerminal(fd) && tcgetattr(fd, &saved) == 0) outcome = queryInRawSettings(fd, saved, row, column);
+  if (mayAskTerminal(line.in) && tcgetattr(line.in, &saved) == 0) {
+    outcome = queryInRawSettings(line, saved, row, column);
+  }
   if (outcome == QueryOutcome::late) {
-    gOutstandingQuery = fd;  // settled by settleCursorQuery
+    gOutstandingQuery = line;  // settled by settleCursorQuery
     return false;
   }
-  ::close(fd);
+  letGo(line);
   return outcome == QueryOutcome::answered;
 }
 
@@ -275,7 +309,8 @@ bool takeTerminalScreenLost() {
 }
 
 void settleCursorQuery() {
-  const int fd = std::exchange(gOutstandingQuery, -1);
+  const TerminalLine line = std::exchange(gOutstandingQuery, TerminalLine{});
+  const int fd = line.in;
   if (fd < 0) return;
   // Whatever came meanwhile: the late answer, and keys typed during the run.
   // The answer is dropped, the keys are given back to the terminal's input
@@ -298,7 +333,7 @@ void settleCursorQuery() {
     }
   }
   leaveRawSettings(fd, gSavedSettings);
-  ::close(fd);
+  letGo(line);
 }
 
 bool terminalIsDumb() {
