@@ -203,6 +203,8 @@ QueryOutcome queryInRawSettings(const TerminalLine& line, const termios& saved, 
   return outcome;
 }
 
+}  // namespace
+
 bool askCursorPosition(int& row, int& column) {
   const TerminalLine line = reachOutputTerminal();
   if (line.in < 0) return false;
@@ -218,6 +220,8 @@ bool askCursorPosition(int& row, int& column) {
   letGo(line);
   return outcome == QueryOutcome::answered;
 }
+
+namespace {
 
 constexpr int kRestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -358,12 +362,6 @@ TerminalFacts probeTerminal(bool stdoutIsTerminal) {
   }
   facts.startRow = facts.rows - 1;
   facts.startColumn = 1;
-  int row = 0;
-  int column = 0;
-  if (askCursorPosition(row, column)) {
-    facts.startRow = std::clamp(row, 1, facts.rows);
-    facts.startColumn = std::clamp(column, 1, facts.width);
-  }
   return facts;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 
@@ -50,6 +51,7 @@ void startUp(ProcessSetup& setup, Program& program) {
   printer.utf8 = facts.utf8;
   printer.sink = std::move(setup.sink);
   printer.takeScreenLost = std::move(setup.takeScreenLost);
+  printer.learnStart = std::move(setup.learnStartPlace);
   initializePrinter(program.rt.printer, std::move(printer));
   program.rt.console.stdinIsConsole = facts.stdinIsTerminal;
   program.rt.console.stdoutIsConsole = facts.stdoutIsTerminal;
@@ -106,6 +108,11 @@ int runOnConsole(std::span<const char* const> arguments) {
   setup.exitAtEnd = true;
   setup.probeConsole = [stdoutIsTerminal] { return probeTerminal(stdoutIsTerminal); };
   setup.waitForKey = waitForKeyOnTerminal;
+  setup.learnStartPlace = []() -> std::optional<DisplayPlace> {
+    DisplayPlace place;
+    if (!askCursorPosition(place.row, place.column)) return std::nullopt;
+    return place;
+  };
   setup.takeScreenLost = takeTerminalScreenLost;
   // A vanished pipe reader or an exceeded file size must show up as a failed
   // write, never as a signal that kills the process.

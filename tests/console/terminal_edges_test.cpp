@@ -179,5 +179,31 @@ TEST(TerminalEdges, AsAnotherUserTheLineAboveTheCursorStays) {
   expectMessageBelowTheLinesBefore(dir, run, "VXM.CFG Not Found");
 }
 
+// A terminal that never answers: the message goes on a fresh line below
+// the cursor, not over the line above it.
+TEST(TerminalEdges, ATerminalThatNeverAnswersKeepsTheLineAboveTheCursor) {
+  TempDir dir;
+  PtyScript script;
+  script.answerAfterMs = -1;
+  const PtyOutcome run = runScripted(dir, script);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_TRUE(run.queried);
+  expectMessageBelowTheLinesBefore(dir, run, "VXM.CFG Not Found");
+}
+
+// A run that clears the screen before it prints needs no start position:
+// it never asks, and so pays no wait for an answer.
+TEST(TerminalEdges, ARunThatClearsTheScreenFirstDoesNotAsk) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", "150,Alice\r\n");
+  PtyScript script;
+  script.answerAfterMs = -1;
+  const PtyOutcome run = runScripted(dir, script);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_FALSE(run.queried);
+  EXPECT_NE(run.seen.find("Alice             150    Colonel"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ranker::testing

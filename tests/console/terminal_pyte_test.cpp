@@ -128,8 +128,6 @@ TEST(PyteByHand, AWindowGrownMidRunEndsWithTheModelsScreen) {
   });
   ASSERT_GE(pid, 0);
   std::string seen;
-  ASSERT_TRUE(readUntil(master, seen, "\x1b[6n", 10));
-  ASSERT_EQ(::write(master, "\x1b[1;1R", 6), 6);
   // Enough rows that the gathered output is drawn before the window grows;
   // the run writes as it reads, so what it writes is read meanwhile.
   const std::string first = manyWinners(12000);
