@@ -225,9 +225,11 @@ void openForInput(FieldReader& reader, std::string_view name, int channel) {
     raiseRunError(kOutOfMemory);
   }
   const OpenedFile file = openDataFile(reader.directoryFd_, name);
-  opened->attach(file.fd, file.identity);
+  opened->attach(file.fd, file.identity, reader.waitingStep_);
   slot = std::move(opened);
 }
+
+void setWaitingStep(FieldReader& reader, std::function<void()> step) { reader.waitingStep_ = std::move(step); }
 
 void beginRead(FieldReader& reader, int channel) {
   reader.openChannel(channel);

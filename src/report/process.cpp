@@ -35,6 +35,9 @@ void startUp(ProcessSetup& setup, Program& program) {
   program.outputFile = setup.outputFile;
   addErrorResetStep(program.rt, [&reader = program.reader] { endRead(reader); });
   addTerminationStep(program.rt, [&reader = program.reader] { closeAll(reader); });
+  // While a read waits for data (a FIFO fed slowly), what was printed so far
+  // is shown.
+  setWaitingStep(program.reader, [&printer = program.rt.printer] { flushOutput(printer); });
   // 3. The platform's failure notifications.
   if (setup.takeOverPlatform) setup.takeOverPlatform();
   program.rt.console.releasePlatform = std::move(setup.releasePlatform);

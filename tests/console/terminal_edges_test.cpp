@@ -43,6 +43,8 @@ struct PtyScript {
   // Keys typed this long after the start; < 0: none.
   int keysAtMs = -1;
   std::string keys;
+  // Text whose first arrival is timed.
+  std::string watchFor;
 };
 
 struct PtyOutcome {
@@ -52,6 +54,7 @@ struct PtyOutcome {
   bool queried = false;
   int queryAtMs = -1;
   int endedAtMs = -1;
+  int watchSeenAtMs = -1;  // when watchFor had come
 };
 
 // A copy of the binary that the user nobody can reach wherever the build is.
@@ -98,6 +101,10 @@ PtyOutcome runScripted(const TempDir& dir, const PtyScript& script) {
     const int now = msSince(start);
     if (!keysSent && now >= script.keysAtMs) {
       keysSent = ::write(master, script.keys.data(), script.keys.size()) >= 0 || true;
+    }
+    if (outcome.watchSeenAtMs < 0 && !script.watchFor.empty() &&
+        outcome.seen.find(script.watchFor) != std::string::npos) {
+      outcome.watchSeenAtMs = now;
     }
     if (!outcome.queried && outcome.seen.find("\x1b[6n") != std::string::npos) {
       outcome.queried = true;
@@ -203,6 +210,39 @@ TEST(TerminalEdges, ARunThatClearsTheScreenFirstDoesNotAsk) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_FALSE(run.queried);
   EXPECT_NE(run.seen.find("Alice             150    Colonel"), std::string::npos);
+}
+
+// A winners file that arrives slowly (a FIFO fed one record every 100 ms):
+// each row is shown while the run waits for the next record, so the first
+// row is on the screen long before the last record is fed.
+TEST(TerminalEdges, SlowInputIsShownAsItArrives) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  const std::string fifo = dir.file("WINNERS.VXM");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // the run's open does not wait for it
+  ASSERT_GE(writer, 0);
+  const Clock::time_point start = Clock::now();
+  int lastFedAtMs = -1;
+  std::thread feeder([&] {
+    for (int i = 1; i <= 30; ++i) {
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(100 * (i - 1)));
+      const std::string record = std::to_string(100 + i) + ",Player " + std::to_string(i) + "\r\n";
+      (void)!::write(writer, record.data(), record.size());
+    }
+    lastFedAtMs = msSince(start);
+    ::close(writer);
+  });
+  PtyScript script;
+  script.watchFor = "Player 1 ";
+  const PtyOutcome run = runScripted(dir, script);
+  feeder.join();
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_FALSE(run.queried);
+  EXPECT_NE(run.seen.find("Player 30"), std::string::npos);
+  ASSERT_GE(run.watchSeenAtMs, 0) << "the first row never came";
+  // Fed at about 0 ms; the last at about 2,900 ms.
+  EXPECT_LT(run.watchSeenAtMs, lastFedAtMs - 1500) << "first row at " << run.watchSeenAtMs << " ms";
 }
 
 }  // namespace
