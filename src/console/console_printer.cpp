@@ -9,8 +9,9 @@
 
 namespace ranker {
 
-// On glyph lines (a dumb terminal) no control byte goes out: a tab is
-// spaces to its stop, 0x0B and 0x0C are glyphs like every other byte.
+// On glyph lines (a dumb terminal) no control byte goes out, and the layout
+// is that of redirected output: a tab is spaces to its stop, 0x0B and 0x0C
+// are glyphs that start the count of the line's characters anew.
 void ConsolePrinter::putRedirected(std::uint8_t byte) {
   ConsolePrinter& p = *this;
   switch (byte) {
@@ -21,8 +22,11 @@ void ConsolePrinter::putRedirected(std::uint8_t byte) {
       return;
     case 0x0B:
     case 0x0C:
-      if (p.glyphLines_) break;
-      p.pending_.push_back(static_cast<char>(byte));
+      if (p.glyphLines_) {
+        appendGlyph(p.pending_, byte, p.glyphsInUtf8_);
+      } else {
+        p.pending_.push_back(static_cast<char>(byte));
+      }
       p.redirectedPosition_ = 0;
       return;
     case 0x09: {
