@@ -24,14 +24,16 @@ constexpr std::size_t kMemoryReserveBytes = std::size_t{256} * 1024;
 constexpr char kStartUpOutOfMemory[] = "\r\nOut of memory\r\n";
 
 // Start-up steps 1 to 5 (step 6 is the driver). Throws std::bad_alloc when
-// memory for the program's data cannot be had.
-void startUp(ProcessSetup& setup, Program& program) {
+// memory for the program's data cannot be had. Kept out of line: what it
+// builds on the stack is gone before the driver runs, which keeps the whole
+// run within a small stack.
+[[gnu::noinline]] void startUp(ProcessSetup& setup, Program& program) {
   // 1. The floating-point environment: to nearest, no pending flags. The
   //    number and rank arithmetic does not depend on it, but the single
   //    roundings of the hardware do.
   setFloatingPointEnvironment();
-  // 2. Clean-up steps of the field reader.
-  program.reader = FieldReader(setup.directoryFd);
+  // 2. Clean-up steps of the field reader (made with the program, over
+  //    setup.directoryFd).
   program.outputFile = setup.outputFile;
   addErrorResetStep(program.rt, [&reader = program.reader] { endRead(reader); });
   addTerminationStep(program.rt, [&reader = program.reader] { closeAll(reader); });
@@ -70,14 +72,14 @@ int reportStartUpOutOfMemory(OutputSink& sink) {
 
 }  // namespace
 
-int runRankerProcess(ProcessSetup setup) {
+int runRankerProcess(ProcessSetup&& setup) {
   if (setup.request != CommandLineRequest::report) {
     if (setup.sink) setup.sink(requestText(setup.request));
     return 0;
   }
   const MemoryReserve reserve(kMemoryReserveBytes);
   if (!reserve.held()) return reportStartUpOutOfMemory(setup.sink);
-  std::unique_ptr<Program> program(new (std::nothrow) Program);
+  std::unique_ptr<Program> program(new (std::nothrow) Program(setup.directoryFd));
   if (!program) return reportStartUpOutOfMemory(setup.sink);
   bool started = false;
   try {
@@ -102,7 +104,9 @@ int runRankerProcess(ProcessSetup setup) {
 }
 
 int runOnConsole(std::span<const char* const> arguments) {
-  ProcessSetup setup;
+  // Off the stack, which the run keeps small, and without an allocation
+  // before the memory reserve is held. The process has one run.
+  static ProcessSetup setup;
   setup.request = requestOf(arguments);
   setup.sink = fileDescriptorSink(STDOUT_FILENO);
   setup.outputFile = regularFileIdentity(STDOUT_FILENO);

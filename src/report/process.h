@@ -42,10 +42,11 @@ struct ProcessSetup {
 };
 
 // Runs the program once and returns its exit status, which is always 0.
-int runRankerProcess(ProcessSetup setup);
+int runRankerProcess(ProcessSetup&& setup);
 
 // The real process: standard output, the current directory and the terminal.
 // `arguments` are the command line's, after the program's name.
+// Called once per process.
 int runOnConsole(std::span<const char* const> arguments);
 
 }  // namespace ranker
