@@ -30,8 +30,8 @@ TerminalFacts probeTerminal(bool stdoutIsTerminal);
 // its row and column (from 1, not checked against the size). False when it
 // cannot be asked (no terminal to reach, the job in the background, keys
 // typed ahead waiting) or its answer does not come within a short deadline.
-// The query reads the terminal's input; what else it reads there is given
-// back (see settleCursorQuery).
+// The query reads the terminal's input: the keys typed while it is out are
+// put back into it once the settings are restored (see settleCursorQuery).
 bool askCursorPosition(int& row, int& column);
 
 // While the report is drawn the terminal has a scroll region, and during the
@@ -52,9 +52,10 @@ bool takeTerminalScreenLost();
 
 // A cursor query that had no answer by its deadline leaves the terminal
 // without echo and line editing, so that a late answer shows nowhere. This
-// gives the terminal its settings back, dropping the answer if it has come
-// and leaving everything else the terminal received for the next reader.
-// Call it before the run ends; does nothing when no answer is outstanding.
+// waits for that answer until a bound (a second after the query), takes it
+// out of the terminal's input, gives the terminal its settings back and puts
+// the keys typed meanwhile back into its input, for the next reader. Call it
+// before the run ends; does nothing when no answer is outstanding.
 void settleCursorQuery();
 
 // For the end-of-run prompt: pauses briefly, discards the keys typed so far,

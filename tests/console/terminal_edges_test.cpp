@@ -245,5 +245,52 @@ TEST(TerminalEdges, SlowInputIsShownAsItArrives) {
   EXPECT_LT(run.watchSeenAtMs, lastFedAtMs - 1500) << "first row at " << run.watchSeenAtMs << " ms";
 }
 
+// Keys typed 5 ms after the start of a run that asks where the cursor is:
+// whether they come before the query (which is then not made), with the
+// answer 30 ms after it, or with no answer at all, the line reaches the
+// next reader whole, and the answer never does.
+TEST(TerminalEdges, KeysTypedAtTheStartAreNotTaken) {
+  for (int answerAfterMs : {30, -1}) {
+    TempDir dir;
+    PtyScript script;
+    script.answerAfterMs = answerAfterMs;
+    script.keysAtMs = 5;
+    script.keys = "echo typed\r";
+    const PtyOutcome run = runScripted(dir, script);
+    EXPECT_EQ(run.exitStatus, 0) << answerAfterMs;
+    EXPECT_EQ(run.inputLeft, "echo typed\n") << answerAfterMs;
+    EXPECT_EQ(run.seen.find("25;1R"), std::string::npos) << answerAfterMs;
+  }
+}
+
+// Keys typed while the query is out, before its answer: they are put back.
+TEST(TerminalEdges, KeysTypedWhileTheQueryIsOutArePutBack) {
+  TempDir dir;
+  PtyScript script;
+  script.answerAfterMs = 60;
+  script.answer = "ls\r\x1b[25;1Rpwd\r";
+  const PtyOutcome run = runScripted(dir, script);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_TRUE(run.queried);
+  EXPECT_EQ(run.inputLeft, "ls\npwd\n");
+  expectMessageBelowTheLinesBefore(dir, run, "VXM.CFG Not Found");
+}
+
+// An answer 0.4 s late on a short run (the message is printed and the run
+// is over long before): the run waits for it and takes it out, so the
+// terminal neither echoes it nor hands it to the shell.
+TEST(TerminalEdges, AnAnswerDueAtTheEndIsTakenOut) {
+  TempDir dir;
+  PtyScript script;
+  script.answerAfterMs = 400;
+  const PtyOutcome run = runScripted(dir, script);
+  EXPECT_EQ(run.exitStatus, 0);
+  ASSERT_TRUE(run.queried);
+  EXPECT_GE(run.endedAtMs, run.queryAtMs + 350) << "the run did not wait for the answer";
+  EXPECT_EQ(run.inputLeft, "");
+  EXPECT_EQ(run.seen.find("25;1R"), std::string::npos);
+  expectMessageBelowTheLinesBefore(dir, run, "VXM.CFG Not Found");
+}
+
 }  // namespace
 }  // namespace ranker::testing
