@@ -103,10 +103,11 @@ int runRankerProcess(ProcessSetup&& setup) {
   return status;
 }
 
-int runOnConsole(std::span<const char* const> arguments) {
-  // Off the stack, which the run keeps small, and without an allocation
-  // before the memory reserve is held. The process has one run.
-  static ProcessSetup setup;
+namespace {
+
+// The setup of the real process. Out of line: the pieces it builds on the
+// stack are gone before the run begins.
+[[gnu::noinline]] void setUpConsole(ProcessSetup& setup, std::span<const char* const> arguments) {
   setup.request = requestOf(arguments);
   setup.sink = fileDescriptorSink(STDOUT_FILENO);
   setup.outputFile = regularFileIdentity(STDOUT_FILENO);
@@ -135,6 +136,15 @@ int runOnConsole(std::span<const char* const> arguments) {
     settleCursorQuery();
     removeTerminalRestore();
   };
+}
+
+}  // namespace
+
+int runOnConsole(std::span<const char* const> arguments) {
+  // Off the stack, which the run keeps small, and without an allocation
+  // before the memory reserve is held. The process has one run.
+  static ProcessSetup setup;
+  setUpConsole(setup, arguments);
   return runRankerProcess(std::move(setup));
 }
 
