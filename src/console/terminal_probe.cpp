@@ -134,10 +134,11 @@ void letGo(const TerminalLine& line) {
   if (line.opened) ::close(line.in);
 }
 
-// A cursor query whose answer had not come by the deadline: its terminal,
-// kept without echo and line editing until the run ends, so that a late
-// answer neither shows on the screen nor becomes part of a line the shell
-// reads. in < 0: none.
+// A cursor query that is not over when its answer is taken or its deadline
+// passes: its terminal, kept without echo and line editing until the run
+// ends, so that a late answer neither shows on the screen nor becomes part
+// of a line the shell reads, and keys typed while the query was out go back
+// before any typed after them. in < 0: none.
 TerminalLine gOutstandingQuery;
 
 // Whether bytes the user typed wait to be read on terminal `fd`. In line
