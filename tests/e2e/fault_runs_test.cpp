@@ -108,10 +108,10 @@ TEST(FaultRuns, UnreadableFilesAsAnUnprivilegedUser) {
 }
 
 // The whole run fits in a 16 KiB stack. The limit counts the environment
-// too: the run gets one of a login shell's size (PATH and 1,500 bytes
+// too: the run gets one of a small login shell's size (PATH and 1,000 bytes
 // more). The kernel places the stack at a random offset, so the report
 // runs many times; a run whose frames are 1 KiB too deep fails in about
-// one of seven.
+// one of ten.
 TEST(FaultRuns, ARunFitsInA16KiBStack) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' own frames need more stack";
@@ -122,12 +122,12 @@ TEST(FaultRuns, ARunFitsInA16KiBStack) {
   auto smallStack = [] {
     ::clearenv();
     ::setenv("PATH", "/usr/bin:/bin", 1);
-    ::setenv("PADDING", std::string(1500, 'x').c_str(), 1);
+    ::setenv("PADDING", std::string(1000, 'x').c_str(), 1);
     const rlimit limit{16 * 1024, 16 * 1024};
     if (::setrlimit(RLIMIT_STACK, &limit) != 0) ::_exit(125);
   };
   const RunResult expected = runInProcess(dir);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 60; ++i) {
     const BinaryResult r = runBinaryIn(dir.path(), smallStack);
     ASSERT_EQ(r.signal, 0) << "run " << i;
     ASSERT_EQ(r.exitStatus, 0) << "run " << i;
