@@ -181,7 +181,7 @@ TEST(TerminalEdges, AsAnotherUserTheLineAboveTheCursorStays) {
   PtyScript script;
   script.asNobody = true;
   const PtyOutcome run = runScripted(dir, script);
-  ASSERT_NE(run.exitStatus, 125) << "cannot drop to the user nobody here";
+  if (run.exitStatus == 125) GTEST_SKIP() << "cannot drop to the user nobody here";
   EXPECT_EQ(run.exitStatus, 0);
   expectMessageBelowTheLinesBefore(dir, run, "VXM.CFG Not Found");
 }
@@ -250,6 +250,8 @@ TEST(TerminalEdges, SlowInputIsShownAsItArrives) {
 // answer 30 ms after it, or with no answer at all, the line reaches the
 // next reader whole, and the answer never does.
 TEST(TerminalEdges, KeysTypedAtTheStartAreNotTaken) {
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "the kernel lets no process here put keys back (dev.tty.legacy_tiocsti)";
   for (int answerAfterMs : {30, -1}) {
     TempDir dir;
     PtyScript script;
@@ -265,6 +267,8 @@ TEST(TerminalEdges, KeysTypedAtTheStartAreNotTaken) {
 
 // Keys typed while the query is out, before its answer: they are put back.
 TEST(TerminalEdges, KeysTypedWhileTheQueryIsOutArePutBack) {
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "the kernel lets no process here put keys back (dev.tty.legacy_tiocsti)";
   TempDir dir;
   PtyScript script;
   script.answerAfterMs = 60;

@@ -244,6 +244,8 @@ TEST(PyteInTheLoop, TypedAheadInputReachesTheNextReader) {
 // nothing of the answer shows.
 TEST(PyteInTheLoop, ALateAnswerNeverReachesTheNextReader) {
   if (!havePyte()) GTEST_SKIP() << "pyte is not installed (python3-pyte)";
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "the kernel lets no process here put keys back (dev.tty.legacy_tiocsti)";
   TempDir dir;
   dir.write("VXM.CFG", configWith("100"));
   const PyteRun run = runOnPyte(dir, std::string(RANKER_BINARY) + "; head -n 1 > typed",
