@@ -9,8 +9,9 @@
 
 namespace ranker {
 
-// On glyph lines (a dumb terminal) no control byte goes out: a tab is
-// spaces to its stop, 0x0B and 0x0C are glyphs like every other byte.
+// On glyph lines (a dumb terminal) no control byte goes out, and the layout
+// is that of redirected output: a tab is spaces to its stop, 0x0B and 0x0C
+// are glyphs that start the count of the line's characters anew.
 void ConsolePrinter::putRedirected(std::uint8_t byte) {
   ConsolePrinter& p = *this;
   switch (byte) {
@@ -21,8 +22,11 @@ void ConsolePrinter::putRedirected(std::uint8_t byte) {
       return;
     case 0x0B:
     case 0x0C:
-      if (p.glyphLines_) break;
-      p.pending_.push_back(static_cast<char>(byte));
+      if (p.glyphLines_) {
+        appendGlyph(p.pending_, byte, p.glyphsInUtf8_);
+      } else {
+        p.pending_.push_back(static_cast<char>(byte));
+      }
       p.redirectedPosition_ = 0;
       return;
     case 0x09: {
@@ -55,6 +59,7 @@ void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
   p.glyphLines_ = setup.outputRedirected && setup.glyphLines;
   p.glyphsInUtf8_ = setup.utf8;
   p.takeScreenLost_ = std::move(setup.takeScreenLost);
+  p.learnStart_ = setup.outputRedirected ? nullptr : std::move(setup.learnStart);
   p.flushThreshold_ = !setup.outputRedirected || setup.glyphLines ? kTerminalFlushThreshold : kFlushThreshold;
   p.pending_.clear();
   p.pending_.reserve(p.flushThreshold_ + 512);
@@ -66,9 +71,23 @@ void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
   }
 }
 
+void ConsolePrinter::learnStartPosition() {
+  ConsolePrinter& p = *this;
+  const std::optional<DisplayPlace> place = std::exchange(p.learnStart_, nullptr)();
+  const int rows = p.screen_.rows;
+  if (place) {
+    initializeScreen(p.screen_, p.lineWidth_, rows, std::clamp(place->row, 1, rows),
+                     std::clamp(place->column, 1, p.lineWidth_));
+  } else {
+    initializeScreen(p.screen_, p.lineWidth_, rows, rows - 1, 1);
+    startBelowTheCursor(p.renderer_);
+  }
+}
+
 int linePosition(const ConsolePrinter& p) { return p.outputRedirected_ ? p.redirectedPosition_ : p.screen_.column - 1; }
 
 void printItemInGeneral(ConsolePrinter& p, std::string_view text) {
+  if (!p.outputRedirected_) p.settleStart();
   const int room = p.lineWidth_ - linePosition(p);
   if (static_cast<long>(text.size()) > room && linePosition(p) > 0) putByte(p, 0x0D);
   if (p.outputRedirected_ && !p.glyphLines_ && isPlainText(text)) {
@@ -83,6 +102,7 @@ void printItemInGeneral(ConsolePrinter& p, std::string_view text) {
 }
 
 void moveToColumnInGeneral(ConsolePrinter& p, std::int16_t n) {
+  if (!p.outputRedirected_) p.settleStart();
   int target = n >= 1 ? n - 1 : 0;
   if (target >= p.lineWidth_) target %= p.lineWidth_;
   if (linePosition(p) > target) putByte(p, 0x0D);
@@ -101,17 +121,25 @@ void moveToColumnInGeneral(ConsolePrinter& p, std::int16_t n) {
   }
 }
 
-void clearScreen(ConsolePrinter& p) { clearDisplay(p.screen_); }
+// A cleared screen starts at its home: no start position is needed.
+void clearScreen(ConsolePrinter& p) {
+  p.learnStart_ = nullptr;
+  clearDisplay(p.screen_);
+}
 
 void putByte(ConsolePrinter& p, std::uint8_t byte) {
   if (p.outputRedirected_) {
     p.putRedirected(byte);
   } else {
+    p.settleStart();
     displayByte(p.screen_, byte);
   }
 }
 
-void noteExternalLineEnd(ConsolePrinter& p) { noteDisplayLineEnd(p.screen_); }
+void noteExternalLineEnd(ConsolePrinter& p) {
+  if (!p.outputRedirected_) p.settleStart();
+  noteDisplayLineEnd(p.screen_);
+}
 
 // A terminal whose screen was lost after drawing began (resized, or the run
 // was stopped) is set up again and shown the whole model; what was gathered
@@ -141,6 +169,8 @@ void flushOutput(ConsolePrinter& p) {
 }
 
 void writeExternal(ConsolePrinter& p, std::string_view bytes) {
+  // Where the other writer starts, before it has moved the cursor.
+  if (!p.outputRedirected_) p.settleStart();
   p.handOver();
   if (p.sink_ && !p.outputDiscarded_) p.sink_(bytes);
   if (!p.outputRedirected_) renderCursorLost(p.renderer_);

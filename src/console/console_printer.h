@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,16 @@
 #include "console/terminal_renderer.h"
 
 namespace ranker {
+
+// A place on the display: row and column, both from 1.
+struct DisplayPlace {
+  int row = 1;
+  int column = 1;
+};
+
+// Where the terminal's cursor stands, asked of the terminal; none when that
+// cannot be learned.
+using StartPlaceSource = std::function<std::optional<DisplayPlace>()>;
 
 // What start-up learns about standard output.
 struct PrinterSetup {
@@ -39,6 +50,12 @@ struct PrinterSetup {
   // was drawn on it since the last call (resized, or the run was stopped),
   // which clears the mark. None: it never is.
   std::function<bool()> takeScreenLost;
+  // On the display: when set, the start position is asked of it (in place
+  // of startRow and startColumn) at the first operation that depends on it,
+  // and a run that clears the screen first never asks. When the position
+  // cannot be learned, the output starts on a fresh line below whatever the
+  // terminal shows, which is counted as column 1.
+  StartPlaceSource learnStart;
 };
 
 class ConsolePrinter;
@@ -79,6 +96,14 @@ class ConsolePrinter {
 
  private:
   void putRedirected(std::uint8_t byte);
+  // Learns the start position if it is still to be learned (see
+  // PrinterSetup::learnStart).
+  void settleStart() {
+    if (learnStart_) [[unlikely]] {
+      learnStartPosition();
+    }
+  }
+  void learnStartPosition();
   void redrawIfScreenLost();
   int handOver();  // the pending bytes to the sink; the sink's result
 
@@ -115,6 +140,7 @@ class ConsolePrinter {
   bool glyphsInUtf8_ = false;
   ByteBuffer rowText_;                    // on the display, the row printRow composes
   std::function<bool()> takeScreenLost_;  // see PrinterSetup
+  StartPlaceSource learnStart_;           // see PrinterSetup; empty once learned
 };
 
 void initializePrinter(ConsolePrinter& printer, PrinterSetup setup);
@@ -241,6 +267,7 @@ template <class... Pieces>
 bool printRowInOneGo(ConsolePrinter& p, const Pieces&... pieces) {
   const bool display = !p.outputRedirected_;
   if (p.lineWidth_ <= kRowMaxColumn) return false;
+  if (display) p.settleStart();
   if (display ? p.screen_.column != 1 : p.glyphLines_ || p.redirectedPosition_ != 0) return false;
   size_t textBytes = 0;
   if (!(addRowPieceBytes(pieces, display, textBytes) && ...)) return false;

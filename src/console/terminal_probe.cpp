@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
@@ -20,6 +21,9 @@ namespace ranker {
 namespace {
 
 constexpr int kAnswerDeadlineMs = 250;
+// How long after the query an answer that is still due when the run ends
+// is waited for, so that it never reaches the next reader.
+constexpr int kLateAnswerBoundMs = 1000;
 // How long after a key's first byte its other bytes may come.
 constexpr int kRestOfKeyMs = 30;
 
@@ -63,12 +67,6 @@ bool localeIsUtf8() {
   return utf8;
 }
 
-// A cursor query whose answer had not come by the deadline: its terminal,
-// kept without echo and line editing until the run ends, so that a late
-// answer neither shows on the screen nor becomes part of a line the shell
-// reads. -1: none.
-int gOutstandingQuery = -1;
-
 // Finds ESC [ row ; col R in `bytes`, skipping whatever stands before it;
 // [first, last) is where it stands.
 bool findCursorReport(const char* bytes, size_t n, int& row, int& column, size_t& first, size_t& last) {
@@ -101,6 +99,48 @@ bool findCursorReport(const char* bytes, size_t n, int& row, int& column, size_t
   return false;
 }
 
+// The terminal of standard output as the query reaches it: where the query
+// is written and where its answer is read. `opened`: `in` and `out` are one
+// descriptor of the probe's own, closed when the query is over.
+struct TerminalLine {
+  int in = -1;
+  int out = -1;
+  bool opened = false;
+};
+
+bool isSameTerminal(int fd, const struct stat& terminal) {
+  struct stat other {};
+  return isatty(fd) == 1 && ::fstat(fd, &other) == 0 && other.st_rdev == terminal.st_rdev;
+}
+
+// The process's own terminal, /dev/tty, when standard output is that
+// terminal; else standard input and output themselves when both are one
+// terminal. Never the path of standard output's terminal, which may belong
+// to another user (after su or runuser) and not open for this one. in < 0:
+// none.
+TerminalLine reachOutputTerminal() {
+  struct stat terminal {};
+  if (isatty(STDOUT_FILENO) != 1 || ::fstat(STDOUT_FILENO, &terminal) != 0) return {};
+  // Only the controlling terminal has a session to tell.
+  if (tcgetsid(STDOUT_FILENO) == getsid(0)) {
+    const int own = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (own >= 0) return {own, own, true};
+  }
+  if (isSameTerminal(STDIN_FILENO, terminal)) return {STDIN_FILENO, STDOUT_FILENO, false};
+  return {};
+}
+
+void letGo(const TerminalLine& line) {
+  if (line.opened) ::close(line.in);
+}
+
+// A cursor query that is not over when its answer is taken or its deadline
+// passes: its terminal, kept without echo and line editing until the run
+// ends, so that a late answer neither shows on the screen nor becomes part
+// of a line the shell reads, and keys typed while the query was out go back
+// before any typed after them. in < 0: none.
+TerminalLine gOutstandingQuery;
+
 // Whether bytes the user typed wait to be read on terminal `fd`. In line
 // mode only whole lines count; without it, every byte.
 bool inputPending(int fd) {
@@ -110,45 +150,85 @@ bool inputPending(int fd) {
 
 enum class QueryOutcome { answered, late, failed };
 
-// Sends the cursor query on terminal `fd` (in raw settings) and waits, up to
-// the deadline, for the answer.
-QueryOutcome queryCursor(int fd, int& row, int& column) {
-  static constexpr char kQuery[] = "\x1b[6n";
-  if (::write(fd, kQuery, sizeof kQuery - 1) != static_cast<ssize_t>(sizeof kQuery - 1)) {
-    return QueryOutcome::failed;
-  }
-  char answer[256];
-  size_t have = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerDeadlineMs);
-  while (have < sizeof answer) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return have == 0 ? QueryOutcome::late : QueryOutcome::failed;
+using Clock = std::chrono::steady_clock;
+
+// What the query has read from the terminal's input: the answer, until it
+// is found and taken out, and the keys the user typed meanwhile, which go
+// back to the terminal's input once its settings are restored.
+struct QueryInput {
+  char bytes[256];
+  size_t count = 0;
+  Clock::time_point sentAt;
+  bool answered = false;  // the answer has been taken out
+};
+QueryInput gQueryInput;
+
+// Reads the terminal's input until it holds the cursor report, which is
+// taken out of it (true), or until `deadline` (false). What else came stays
+// in gQueryInput.
+bool readCursorReport(int fd, Clock::time_point deadline, int& row, int& column) {
+  QueryInput& in = gQueryInput;
+  for (;;) {
+    size_t first = 0;
+    size_t last = 0;
+    if (findCursorReport(in.bytes, in.count, row, column, first, last)) {
+      std::memmove(in.bytes + first, in.bytes + last, in.count - last);
+      in.count -= last - first;
+      return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // A full buffer holds no answer: what it holds is typed keys.
+    if (left <= 0 || in.count == sizeof in.bytes) return false;
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) return have == 0 ? QueryOutcome::late : QueryOutcome::failed;
-    if (ready < 0) return QueryOutcome::failed;
-    const ssize_t got = ::read(fd, answer + have, sizeof answer - have);
+    if (ready <= 0) return false;
+    const ssize_t got = ::read(fd, in.bytes + in.count, sizeof in.bytes - in.count);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) return QueryOutcome::failed;
-    have += static_cast<size_t>(got);
-    size_t first = 0;
-    size_t last = 0;
-    if (findCursorReport(answer, have, row, column, first, last)) return QueryOutcome::answered;
-    if (have == sizeof answer) {
-      // Keep the tail: an answer may straddle the cut.
-      std::memmove(answer, answer + have - 16, 16);
-      have = 16;
-    }
+    if (got <= 0) return false;
+    in.count += static_cast<size_t>(got);
   }
-  return QueryOutcome::failed;
 }
 
-// The terminal of standard output, opened for the query; -1 when there is none.
-int openOutputTerminal() {
-  const char* name = ttyname(STDOUT_FILENO);
-  return name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+// Adds what terminal `fd`'s input holds now to gQueryInput, without waiting.
+void takePendingInput(int fd) {
+  QueryInput& in = gQueryInput;
+  while (in.count < sizeof in.bytes) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return;
+    const ssize_t got = ::read(fd, in.bytes + in.count, sizeof in.bytes - in.count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    in.count += static_cast<size_t>(got);
+  }
+}
+
+// Puts the keys the query read back into terminal `fd`'s input, in the
+// order they came, as if typed now: with the settings restored, they echo
+// and are edited as any typing is. Linux lets a process do this on its
+// controlling terminal; where it does not (Linux 6.2 on with the sysctl
+// dev.tty.legacy_tiocsti set to 0, for a process without CAP_SYS_ADMIN, or
+// a terminal that is not the controlling one), the keys are lost.
+void giveBackTypedKeys(int fd) {
+  QueryInput& in = gQueryInput;
+  for (size_t i = 0; i < in.count; ++i) {
+    if (::ioctl(fd, TIOCSTI, in.bytes + i) != 0) break;
+  }
+  in.count = 0;
+}
+
+// Sends the cursor query on terminal `line` (in raw settings) and waits, up
+// to the deadline, for the answer.
+QueryOutcome queryCursor(const TerminalLine& line, int& row, int& column) {
+  static constexpr char kQuery[] = "\x1b[6n";
+  if (::write(line.out, kQuery, sizeof kQuery - 1) != static_cast<ssize_t>(sizeof kQuery - 1)) {
+    return QueryOutcome::failed;
+  }
+  gQueryInput.count = 0;
+  gQueryInput.sentAt = Clock::now();
+  const auto deadline = gQueryInput.sentAt + std::chrono::milliseconds(kAnswerDeadlineMs);
+  gQueryInput.answered = readCursorReport(line.in, deadline, row, column);
+  return gQueryInput.answered ? QueryOutcome::answered : QueryOutcome::late;
 }
 
 // A job in the background would be stopped for changing the terminal's
@@ -157,33 +237,45 @@ int openOutputTerminal() {
 // take the other away from the shell.
 bool mayAskTerminal(int fd) { return tcgetpgrp(fd) == getpgrp() && !inputPending(fd); }
 
-// The query under settings without echo and line mode; `saved` is restored
-// unless the answer is late (settleCursorQuery restores it then).
-QueryOutcome queryInRawSettings(int fd, const termios& saved, int& row, int& column) {
+// The query under settings without echo and line mode. `saved` is restored
+// at once unless the answer is late or keys were typed while the query was
+// out: settleCursorQuery restores it then, at the end of the run, and puts
+// the keys back. Put back now, they would echo where the run is about to
+// print, and keys typed after them would come before them.
+QueryOutcome queryInRawSettings(const TerminalLine& line, const termios& saved, int& row, int& column) {
+  const int fd = line.in;
   termios raw = saved;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   if (!enterRawSettings(fd, saved, raw)) return QueryOutcome::failed;
   // Out of line mode a line typed but not yet ended is pending too.
-  const QueryOutcome outcome = inputPending(fd) ? QueryOutcome::failed : queryCursor(fd, row, column);
-  if (outcome != QueryOutcome::late) leaveRawSettings(fd, saved);
+  const QueryOutcome outcome = inputPending(fd) ? QueryOutcome::failed : queryCursor(line, row, column);
+  if (outcome == QueryOutcome::failed || (outcome == QueryOutcome::answered && gQueryInput.count == 0)) {
+    leaveRawSettings(fd, saved);
+  }
   return outcome;
 }
 
+}  // namespace
+
 bool askCursorPosition(int& row, int& column) {
-  const int fd = openOutputTerminal();
-  if (fd < 0) return false;
+  const TerminalLine line = reachOutputTerminal();
+  if (line.in < 0) return false;
   termios saved{};
   QueryOutcome outcome = QueryOutcome::failed;
-  if (mayAskTerminal(fd) && tcgetattr(fd, &saved) == 0) outcome = queryInRawSettings(fd, saved, row, column);
-  if (outcome == QueryOutcome::late) {
-    gOutstandingQuery = fd;  // settled by settleCursorQuery
-    return false;
+  if (mayAskTerminal(line.in) && tcgetattr(line.in, &saved) == 0) {
+    outcome = queryInRawSettings(line, saved, row, column);
   }
-  ::close(fd);
+  if (outcome == QueryOutcome::late || (outcome == QueryOutcome::answered && gQueryInput.count > 0)) {
+    gOutstandingQuery = line;  // settled by settleCursorQuery
+    return outcome == QueryOutcome::answered;
+  }
+  letGo(line);
   return outcome == QueryOutcome::answered;
 }
+
+namespace {
 
 constexpr int kRestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -275,30 +367,19 @@ bool takeTerminalScreenLost() {
 }
 
 void settleCursorQuery() {
-  const int fd = std::exchange(gOutstandingQuery, -1);
-  if (fd < 0) return;
-  // Whatever came meanwhile: the late answer, and keys typed during the run.
-  // The answer is dropped, the keys are given back to the terminal's input
-  // as they came (where the system lets a program do that).
-  int waiting = 0;
-  if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) {
-    char bytes[256];
-    const ssize_t got = ::read(fd, bytes, std::min<size_t>(static_cast<size_t>(waiting), sizeof bytes));
-    if (got > 0) {
-      size_t n = static_cast<size_t>(got);
-      int row = 0;
-      int column = 0;
-      size_t first = 0;
-      size_t last = 0;
-      if (findCursorReport(bytes, n, row, column, first, last)) {
-        std::memmove(bytes + first, bytes + last, n - last);
-        n -= last - first;
-      }
-      for (size_t i = 0; i < n; ++i) ::ioctl(fd, TIOCSTI, bytes + i);
-    }
+  const TerminalLine line = std::exchange(gOutstandingQuery, TerminalLine{});
+  if (line.in < 0) return;
+  // An answer still due is waited for, boundedly, and taken out; the keys
+  // typed since the query go back to the terminal's input as they came.
+  if (!gQueryInput.answered) {
+    int row = 0;
+    int column = 0;
+    readCursorReport(line.in, gQueryInput.sentAt + std::chrono::milliseconds(kLateAnswerBoundMs), row, column);
   }
-  leaveRawSettings(fd, gSavedSettings);
-  ::close(fd);
+  takePendingInput(line.in);
+  leaveRawSettings(line.in, gSavedSettings);
+  giveBackTypedKeys(line.in);
+  letGo(line);
 }
 
 bool terminalIsDumb() {
@@ -323,12 +404,6 @@ TerminalFacts probeTerminal(bool stdoutIsTerminal) {
   }
   facts.startRow = facts.rows - 1;
   facts.startColumn = 1;
-  int row = 0;
-  int column = 0;
-  if (askCursorPosition(row, column)) {
-    facts.startRow = std::clamp(row, 1, facts.rows);
-    facts.startColumn = std::clamp(column, 1, facts.width);
-  }
   return facts;
 }
 

@@ -20,14 +20,19 @@ struct TerminalFacts {
 // Whether TERM names the dumb terminal, which takes no control sequence.
 bool terminalIsDumb();
 
-// Asks the terminal on standard output for its size and cursor position
-// (a dumb terminal is not asked: 80 columns).
-// A terminal that does not answer within a short deadline counts as column 1
-// of row R-1, the window's bottom row: output then scrolls in below whatever
-// the screen shows and never overwrites it. `stdoutIsTerminal` is what
-// isatty says of standard output; standard input is looked at only when it
-// is true (the console's facts need both).
+// Asks the terminal on standard output for its size (a dumb terminal is not
+// asked: 80 columns); not for its cursor (askCursorPosition).
+// `stdoutIsTerminal` is what isatty says of standard output; standard input
+// is looked at only when it is true (the console's facts need both).
 TerminalFacts probeTerminal(bool stdoutIsTerminal);
+
+// Asks the terminal on standard output where its cursor stands: true with
+// its row and column (from 1, not checked against the size). False when it
+// cannot be asked (no terminal to reach, the job in the background, keys
+// typed ahead waiting) or its answer does not come within a short deadline.
+// The query reads the terminal's input: the keys typed while it is out are
+// put back into it once the settings are restored (see settleCursorQuery).
+bool askCursorPosition(int& row, int& column);
 
 // While the report is drawn the terminal has a scroll region, and during the
 // cursor query or the key wait its settings are changed. If a signal ends the
@@ -47,9 +52,10 @@ bool takeTerminalScreenLost();
 
 // A cursor query that had no answer by its deadline leaves the terminal
 // without echo and line editing, so that a late answer shows nowhere. This
-// gives the terminal its settings back, dropping the answer if it has come
-// and leaving everything else the terminal received for the next reader.
-// Call it before the run ends; does nothing when no answer is outstanding.
+// waits for that answer until a bound (a second after the query), takes it
+// out of the terminal's input, gives the terminal its settings back and puts
+// the keys typed meanwhile back into its input, for the next reader. Call it
+// before the run ends; does nothing when no answer is outstanding.
 void settleCursorQuery();
 
 // For the end-of-run prompt: pauses briefly, discards the keys typed so far,

@@ -58,6 +58,13 @@ bool hasScrollRegion(const TerminalRenderer& r) { return r.rows - 1 >= 2; }
 void ensureStarted(TerminalRenderer& r) {
   if (r.started) return;
   r.started = true;
+  if (r.belowTheCursor) {
+    r.belowTheCursor = false;
+    *r.out += "\x1b[";
+    appendNumber(*r.out, r.rows);
+    *r.out += "B\r\n";
+    r.cursorKnown = false;
+  }
   *r.out += "\x1b[0m";
   if (hasScrollRegion(r)) {
     *r.out += "\x1b[1;";
@@ -88,8 +95,11 @@ void appendGlyph(ByteBuffer& out, std::uint8_t byte, bool utf8) {
   }
 }
 
+void startBelowTheCursor(TerminalRenderer& r) { r.belowTheCursor = true; }
+
 void restartRenderer(TerminalRenderer& r) {
   r.started = false;
+  r.belowTheCursor = false;
   r.cursorKnown = false;
   r.screenCleared = false;
   r.keptRow = 0;

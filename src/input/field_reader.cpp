@@ -225,9 +225,12 @@ void openForInput(FieldReader& reader, std::string_view name, int channel) {
     raiseRunError(kOutOfMemory);
   }
   const OpenedFile file = openDataFile(reader.directoryFd_, name);
-  opened->attach(file.fd, file.identity);
+  if (file.failure != 0) raiseRunError(file.failure);
+  opened->attach(file.fd, file.identity, reader.waitingStep_);
   slot = std::move(opened);
 }
+
+void setWaitingStep(FieldReader& reader, std::function<void()> step) { reader.waitingStep_ = std::move(step); }
 
 void beginRead(FieldReader& reader, int channel) {
   reader.openChannel(channel);

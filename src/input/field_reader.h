@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -49,6 +50,7 @@ class FieldReader {
   friend std::optional<FileIdentity> channelFileIdentity(const FieldReader&, int);
   friend bool atEndOfFile(FieldReader&, int);
   friend void closeAll(FieldReader&);
+  friend void setWaitingStep(FieldReader&, std::function<void()>);
   friend std::string_view readStringFieldViewInGeneral(FieldReader&);
   friend float readSingleFieldInGeneral(FieldReader&);
 
@@ -56,6 +58,7 @@ class FieldReader {
   std::array<std::unique_ptr<InputChannel>, 256> channels_;  // index = channel number
   int currentChannel_ = 0;                                   // 0: no read statement in progress
   std::string fieldText_;                                    // the field the general path gathers
+  std::function<void()> waitingStep_;                        // see setWaitingStep
 };
 
 // Opens an existing file for reading on `channel`. The name is upper-cased
@@ -105,5 +108,11 @@ bool atEndOfFile(FieldReader& reader, int channel);
 
 // Closes every open channel and ends any read statement.
 void closeAll(FieldReader& reader);
+
+// Runs `step` before every read that may have to wait for its data: of a
+// file that is not a regular file (a pipe, a FIFO, a terminal) and has
+// none ready. The step may raise a run error, which the read then raises.
+// Applies to the files opened from then on.
+void setWaitingStep(FieldReader& reader, std::function<void()> step);
 
 }  // namespace ranker

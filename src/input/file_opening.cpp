@@ -51,7 +51,7 @@ int openExisting(int directoryFd, const std::string& path) {
 
 }  // namespace
 
-OpenedFile openDataFile(int directoryFd, std::string_view name) {
+[[gnu::noinline]] OpenedFile openDataFile(int directoryFd, std::string_view name) {
   std::string path(name);
   std::transform(path.begin(), path.end(), path.begin(), upperAscii);
   int fd = openExisting(directoryFd, path);
@@ -64,12 +64,12 @@ OpenedFile openDataFile(int directoryFd, std::string_view name) {
   }
   if (fd < 0) {
     const int err = errno;
-    raiseRunError(openFailureCode(err, err != ENOENT || directoryExists(directoryFd, directory)));
+    return OpenedFile{-1, std::nullopt, openFailureCode(err, err != ENOENT || directoryExists(directoryFd, directory))};
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
-    raiseRunError(kPathFileAccessError);
+    return OpenedFile{-1, std::nullopt, kPathFileAccessError};
   }
   if (S_ISREG(st.st_mode)) {
     // Reads of a regular file never wait, O_NONBLOCK or not.

@@ -2,6 +2,7 @@
 // found ignoring letter case, device names and wildcards refused.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -19,10 +20,14 @@ bool isValidFileName(std::string_view name);
 // returns its handle. The name is upper-cased first; when no such file
 // exists, a file of the same directory whose name matches ignoring letter
 // case is taken (the first in byte order). A FIFO without a writer does not
-// hang the open. Raises the errors of openFailureCode, and 75 for a directory.
+// hang the open. Fails with the errors of openFailureCode, and 75 for a directory.
 struct OpenedFile {
   int fd = -1;
   std::optional<FileIdentity> identity;  // a regular file's
+  // The run error of a failed open (fd -1), for the caller to raise once
+  // this function's frame (the names, the file's status) is gone; 0 when
+  // the file is open.
+  std::uint16_t failure = 0;
 };
 OpenedFile openDataFile(int directoryFd, std::string_view name);
 

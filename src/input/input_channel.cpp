@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 #include <utility>
 
@@ -20,6 +21,13 @@ ssize_t readBlock(int fileHandle, std::uint8_t* to) {
   return got;
 }
 
+// Whether a read of `fileHandle` would return at once (data, its end or a
+// failure), as far as poll can tell.
+bool readsAtOnce(int fileHandle) {
+  pollfd ready{fileHandle, POLLIN, 0};
+  return ::poll(&ready, 1, 0) > 0;
+}
+
 }  // namespace
 
 InputChannel::~InputChannel() {
@@ -33,6 +41,7 @@ int InputChannel::close() {
 
 // Reads the next block; false at the end of the file.
 [[gnu::noinline]] bool InputChannel::refill() {
+  if (waitingStep_ && !fileIdentity_ && !readsAtOnce(fileHandle_)) waitingStep_();
   const ssize_t got = readBlock(fileHandle_, buffer_.data());
   if (got < 0) raiseRunError(readFailureCode(errno));
   if (got == 0) {

@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "input/file_identity.h"
 
@@ -38,9 +40,13 @@ class InputChannel {
   // The identity of the regular file the channel was opened on, if it is one.
   const std::optional<FileIdentity>& fileIdentity() const { return fileIdentity_; }
   // REQUIRES: no file yet (the channel's memory is had before its file is opened).
-  void attach(int fileHandle, std::optional<FileIdentity> identity = std::nullopt) {
+  // `waitingStep` runs before a read that may have to wait: the file is not a
+  // regular file and has no data ready (a pipe, a FIFO, a terminal).
+  void attach(int fileHandle, std::optional<FileIdentity> identity = std::nullopt,
+              std::function<void()> waitingStep = nullptr) {
     fileHandle_ = fileHandle;
     fileIdentity_ = identity;
+    waitingStep_ = std::move(waitingStep);
   }
   // Closes the file and returns 0, or the errno of a failed close; the
   // handle is given up either way.
@@ -74,6 +80,7 @@ class InputChannel {
 
   int fileHandle_ = -1;  // -1 once closed
   std::optional<FileIdentity> fileIdentity_;
+  std::function<void()> waitingStep_;
   std::array<std::uint8_t, kReadBlockSize + kBufferReadAhead> buffer_{};
   std::uint16_t count_ = 0;     // valid bytes in the buffer
   std::uint16_t position_ = 0;  // index of the next byte to hand out

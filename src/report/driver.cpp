@@ -64,7 +64,10 @@ struct ReportSteps {
     printHeaderBlock(p.rt.printer);
   }
 
-  void record(std::uint32_t n) {
+  // Out of line: the row's frame is on the stack only while a row is made,
+  // not under the opening of a file, which may raise (a raise needs stack
+  // of its own).
+  [[gnu::noinline]] void record(std::uint32_t n) {
     ProgramVariables& v = p.vars;
     beginStatement(p, kComputeRank, n);
     computeRank(v);

@@ -3,6 +3,7 @@
 // Each phase has its error route with a fixed message.
 #pragma once
 
+#include <fcntl.h>
 #include <optional>
 
 #include "input/field_reader.h"
@@ -19,7 +20,10 @@ inline constexpr char kWinnersFailureText[] = "NO RANKINGS";
 // Everything one run owns. The clean-up steps of start-up point at its
 // reader, its printer into itself: a program stays where it was made.
 struct Program {
-  Program() = default;
+  // The reader looks its files up relative to `directoryFd`. It is made in
+  // place: a reader is large (its channel table), too large for a
+  // temporary on a small stack.
+  explicit Program(int directoryFd = AT_FDCWD) : reader(directoryFd) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 

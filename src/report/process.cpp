@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 
@@ -23,17 +24,22 @@ constexpr std::size_t kMemoryReserveBytes = std::size_t{256} * 1024;
 constexpr char kStartUpOutOfMemory[] = "\r\nOut of memory\r\n";
 
 // Start-up steps 1 to 5 (step 6 is the driver). Throws std::bad_alloc when
-// memory for the program's data cannot be had.
-void startUp(ProcessSetup& setup, Program& program) {
+// memory for the program's data cannot be had. Kept out of line: what it
+// builds on the stack is gone before the driver runs, which keeps the whole
+// run within a small stack.
+[[gnu::noinline]] void startUp(ProcessSetup& setup, Program& program) {
   // 1. The floating-point environment: to nearest, no pending flags. The
   //    number and rank arithmetic does not depend on it, but the single
   //    roundings of the hardware do.
   setFloatingPointEnvironment();
-  // 2. Clean-up steps of the field reader.
-  program.reader = FieldReader(setup.directoryFd);
+  // 2. Clean-up steps of the field reader (made with the program, over
+  //    setup.directoryFd).
   program.outputFile = setup.outputFile;
   addErrorResetStep(program.rt, [&reader = program.reader] { endRead(reader); });
   addTerminationStep(program.rt, [&reader = program.reader] { closeAll(reader); });
+  // While a read waits for data (a FIFO fed slowly), what was printed so far
+  // is shown.
+  setWaitingStep(program.reader, [&printer = program.rt.printer] { flushOutput(printer); });
   // 3. The platform's failure notifications.
   if (setup.takeOverPlatform) setup.takeOverPlatform();
   program.rt.console.releasePlatform = std::move(setup.releasePlatform);
@@ -50,6 +56,7 @@ void startUp(ProcessSetup& setup, Program& program) {
   printer.utf8 = facts.utf8;
   printer.sink = std::move(setup.sink);
   printer.takeScreenLost = std::move(setup.takeScreenLost);
+  printer.learnStart = std::move(setup.learnStartPlace);
   initializePrinter(program.rt.printer, std::move(printer));
   program.rt.console.stdinIsConsole = facts.stdinIsTerminal;
   program.rt.console.stdoutIsConsole = facts.stdoutIsTerminal;
@@ -65,14 +72,14 @@ int reportStartUpOutOfMemory(OutputSink& sink) {
 
 }  // namespace
 
-int runRankerProcess(ProcessSetup setup) {
+int runRankerProcess(ProcessSetup&& setup) {
   if (setup.request != CommandLineRequest::report) {
     if (setup.sink) setup.sink(requestText(setup.request));
     return 0;
   }
   const MemoryReserve reserve(kMemoryReserveBytes);
   if (!reserve.held()) return reportStartUpOutOfMemory(setup.sink);
-  std::unique_ptr<Program> program(new (std::nothrow) Program);
+  std::unique_ptr<Program> program(new (std::nothrow) Program(setup.directoryFd));
   if (!program) return reportStartUpOutOfMemory(setup.sink);
   bool started = false;
   try {
@@ -96,8 +103,11 @@ int runRankerProcess(ProcessSetup setup) {
   return status;
 }
 
-int runOnConsole(std::span<const char* const> arguments) {
-  ProcessSetup setup;
+namespace {
+
+// The setup of the real process. Out of line: the pieces it builds on the
+// stack are gone before the run begins.
+[[gnu::noinline]] void setUpConsole(ProcessSetup& setup, std::span<const char* const> arguments) {
   setup.request = requestOf(arguments);
   setup.sink = fileDescriptorSink(STDOUT_FILENO);
   setup.outputFile = regularFileIdentity(STDOUT_FILENO);
@@ -106,6 +116,11 @@ int runOnConsole(std::span<const char* const> arguments) {
   setup.exitAtEnd = true;
   setup.probeConsole = [stdoutIsTerminal] { return probeTerminal(stdoutIsTerminal); };
   setup.waitForKey = waitForKeyOnTerminal;
+  setup.learnStartPlace = []() -> std::optional<DisplayPlace> {
+    DisplayPlace place;
+    if (!askCursorPosition(place.row, place.column)) return std::nullopt;
+    return place;
+  };
   setup.takeScreenLost = takeTerminalScreenLost;
   // A vanished pipe reader or an exceeded file size must show up as a failed
   // write, never as a signal that kills the process.
@@ -121,6 +136,15 @@ int runOnConsole(std::span<const char* const> arguments) {
     settleCursorQuery();
     removeTerminalRestore();
   };
+}
+
+}  // namespace
+
+int runOnConsole(std::span<const char* const> arguments) {
+  // Off the stack, which the run keeps small, and without an allocation
+  // before the memory reserve is held. The process has one run.
+  static ProcessSetup setup;
+  setUpConsole(setup, arguments);
   return runRankerProcess(std::move(setup));
 }
 

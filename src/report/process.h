@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "console/console_printer.h"
 #include "console/output_sink.h"
 #include "console/screen_model.h"
 #include "console/terminal_probe.h"
@@ -27,6 +28,9 @@ struct ProcessSetup {
   std::optional<FileIdentity> outputFile;  // standard output, when it is a regular file
   TerminalFacts console;                   // used when probeConsole is not set
   std::function<TerminalFacts()> probeConsole;
+  // The display's start position, asked only when a run needs it
+  // (PrinterSetup::learnStart); unset: console.startRow and startColumn.
+  StartPlaceSource learnStartPlace;
   std::function<void()> takeOverPlatform;
   std::function<void()> releasePlatform;
   // The terminal's screen-lost mark (PrinterSetup::takeScreenLost).
@@ -38,10 +42,11 @@ struct ProcessSetup {
 };
 
 // Runs the program once and returns its exit status, which is always 0.
-int runRankerProcess(ProcessSetup setup);
+int runRankerProcess(ProcessSetup&& setup);
 
 // The real process: standard output, the current directory and the terminal.
 // `arguments` are the command line's, after the program's name.
+// Called once per process.
 int runOnConsole(std::span<const char* const> arguments);
 
 }  // namespace ranker

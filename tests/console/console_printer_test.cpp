@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -311,6 +312,67 @@ TEST(Printer, ALostScreenIsDrawnAgainAtTheNextHandOver) {
   EXPECT_FALSE(lost);
   EXPECT_NE(d->out.find("\x1b[2J"), std::string::npos);
   for (const char* text : {"first", "second", "third"}) EXPECT_NE(d->out.find(text), std::string::npos) << text;
+}
+
+// The start position is asked for at the first operation that depends on
+// it, once, and never when the screen is cleared first.
+TEST(DisplayPrinter, TheStartPositionIsAskedForOnlyWhenNeeded) {
+  struct Case {
+    const char* name;
+    void (*first)(ConsolePrinter&);
+    int asked;
+  };
+  const Case cases[] = {
+      {"clear", [](ConsolePrinter& p) { clearScreen(p); }, 0},
+      {"line", [](ConsolePrinter& p) { printLine(p, "x"); }, 1},
+      {"item", [](ConsolePrinter& p) { printItem(p, "x"); }, 1},
+      {"column", [](ConsolePrinter& p) { moveToColumn(p, 18); }, 1},
+      {"byte", [](ConsolePrinter& p) { putByte(p, 'x'); }, 1},
+      {"row", [](ConsolePrinter& p) { printRow(p, RowItem{"Alice"}, RowColumn{18}, RowPlainItem{"150 "}); }, 1},
+      {"external", [](ConsolePrinter& p) { writeExternal(p, "text\r\n"); }, 1},
+      {"external line end", [](ConsolePrinter& p) { noteExternalLineEnd(p); }, 1},
+  };
+  for (const Case& c : cases) {
+    int asked = 0;
+    PrinterSetup setup;
+    setup.outputRedirected = false;
+    setup.learnStart = [&asked]() -> std::optional<DisplayPlace> {
+      ++asked;
+      return DisplayPlace{5, 3};
+    };
+    auto d = PrinterFixture::make(std::move(setup));
+    c.first(d->p());
+    printLine(d->p(), "more");
+    clearScreen(d->p());
+    printLine(d->p(), "after");
+    finishPrinter(d->p());
+    EXPECT_EQ(asked, c.asked) << c.name;
+  }
+}
+
+// An answer places the output there; none starts it on a fresh line below
+// whatever the terminal shows: the cursor to the bottom row, a new line
+// there, and the output on the row above it, now blank.
+TEST(DisplayPrinter, AStartPositionNotLearnedIsAFreshLineAtTheBottom) {
+  for (bool answered : {true, false}) {
+    PrinterSetup setup;
+    setup.outputRedirected = false;
+    setup.learnStart = [answered]() -> std::optional<DisplayPlace> {
+      if (!answered) return std::nullopt;
+      return DisplayPlace{5, 3};
+    };
+    auto d = PrinterFixture::make(std::move(setup));
+    printLine(d->p(), "VXM.CFG Not Found");
+    const std::string out = d->bytes();
+    if (answered) {
+      EXPECT_EQ(d->row(5), "  VXM.CFG Not Found") << out;
+      EXPECT_EQ(out.find("\x1b[25B"), std::string::npos);
+    } else {
+      EXPECT_EQ(out.rfind("\x1b[25B\r\n", 0), 0u) << out;
+      EXPECT_EQ(d->row(23), "VXM.CFG Not Found");
+      EXPECT_EQ(d->screen().row, 24);
+    }
+  }
 }
 
 }  // namespace

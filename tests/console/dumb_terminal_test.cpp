@@ -38,9 +38,10 @@ TEST(GlyphLines, ControlBytesShowAsGlyphsAndKeepTheRedirectedLayout) {
     printItem(f->p(), "A\x1b[31m\tB\x07\x0b\x0c\x9b\xff");
     moveToColumn(f->p(), 18);
     printLine(f->p(), "x");
-    // The tab stands for spaces to column 9; the move counts every glyph as one column.
+    // The tab stands for spaces to column 9; after 0x0C the count starts
+    // anew, as on redirected output: two glyphs, then spaces to column 18.
     const std::string name = glyphs("A\x1b[31m", utf8) + "  B" + glyphs("\x07\x0b\x0c\x9b\xff", utf8);
-    EXPECT_EQ(f->bytes(), name + std::string(3, ' ') + "x\r\n") << utf8;
+    EXPECT_EQ(f->bytes(), name + std::string(15, ' ') + "x\r\n") << utf8;
   }
 }
 
@@ -52,6 +53,25 @@ TEST(GlyphLines, LineEndsAreCrLfAndLongLinesDoNotWrap) {
   printLine(f->p(), "");
   clearScreen(f->p());
   EXPECT_EQ(f->bytes(), std::string(100, 'N') + "\r\na\r\nb\r\nc" + std::string(16, ' ') + "\r\n");
+}
+
+// Every byte but the line ends and the tab: the glyph line is the
+// redirected line with each byte shown as its glyph, its spaces where the
+// redirected line has them ("vt\x0bhome" has its points at column 21).
+TEST(GlyphLines, EveryByteKeepsTheRedirectedLayout) {
+  for (int b = 0; b < 256; ++b) {
+    if (b == '\r' || b == '\n' || b == '\t') continue;
+    const std::string name = std::string("vt") + static_cast<char>(b) + "home";
+    auto redirected = PrinterFixture::redirected();
+    auto glyph = glyphLines(true);
+    for (PrinterFixture* f : {redirected.get(), glyph.get()}) {
+      printItem(f->p(), name);
+      moveToColumn(f->p(), 18);
+      printLine(f->p(), "150");
+    }
+    const std::string line = redirected->bytes();
+    EXPECT_EQ(glyph->bytes(), glyphs(line.substr(0, line.size() - 2), true) + "\r\n") << "byte " << b;
+  }
 }
 
 // Every byte that reaches the terminal is printable, or a CR LF line end.
@@ -105,7 +125,7 @@ TEST(DumbTerminal, WholeRunsPrintTheLinesOfRedirectedOutput) {
 TEST(DumbTerminalBinary, WritesNoControlSequence) {
   TempDir dir;
   dir.write("VXM.CFG", configWith("10"));
-  dir.write("WINNERS.VXM", "150,Alice\r\n160,Bell\x07Ring\x1b[2J\r\n");
+  dir.write("WINNERS.VXM", "150,Alice\r\n160,Bell\x07Ring\x1b[2J\r\n170,vt\x0bhome\r\n");
   const TerminalRun run = runOnTerminal(dir.path(), {}, [] {
     ::setenv("TERM", "dumb", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
@@ -116,6 +136,8 @@ TEST(DumbTerminalBinary, WritesNoControlSequence) {
   EXPECT_EQ(seen.find('\a'), std::string::npos);
   EXPECT_NE(seen.find("Alice             150    Colonel"), std::string::npos);
   EXPECT_NE(seen.find("Bell\u2022Ring\u2190[2J     160    Brigadier General *"), std::string::npos) << seen;
+  // The points where redirected output has them: 0x0B starts the count anew.
+  EXPECT_NE(seen.find("vt\u2642home" + std::string(13, ' ') + " 170 "), std::string::npos) << seen;
 }
 
 }  // namespace

@@ -128,8 +128,6 @@ TEST(PyteByHand, AWindowGrownMidRunEndsWithTheModelsScreen) {
   });
   ASSERT_GE(pid, 0);
   std::string seen;
-  ASSERT_TRUE(readUntil(master, seen, "\x1b[6n", 10));
-  ASSERT_EQ(::write(master, "\x1b[1;1R", 6), 6);
   // Enough rows that the gathered output is drawn before the window grows;
   // the run writes as it reads, so what it writes is read meanwhile.
   const std::string first = manyWinners(12000);
@@ -240,21 +238,21 @@ TEST(PyteInTheLoop, TypedAheadInputReachesTheNextReader) {
   for (size_t r = 0; r < model.rows.size(); ++r) EXPECT_EQ(run.screen.rows[r], model.rows[r]) << "row " << r + 1;
 }
 
-// pyte answers the cursor query after the run has stopped waiting for it,
-// while the run goes on (its winners come through a FIFO a second later):
-// the run drops that answer, keys typed after it stay, and nothing of it
-// shows.
+// pyte answers the cursor query after the run has stopped waiting for it
+// and printed its message (the winners file is missing): the run waits for
+// that answer before it ends and drops it, keys typed meanwhile stay, and
+// nothing of the answer shows.
 TEST(PyteInTheLoop, ALateAnswerNeverReachesTheNextReader) {
   if (!havePyte()) GTEST_SKIP() << "pyte is not installed (python3-pyte)";
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "the kernel lets no process here put keys back (dev.tty.legacy_tiocsti)";
   TempDir dir;
   dir.write("VXM.CFG", configWith("100"));
-  ASSERT_EQ(::mkfifo(dir.file("WINNERS.VXM").c_str(), 0644), 0);
-  const PyteRun run = runOnPyte(
-      dir, std::string("(sleep 1; printf '150,Alice\\r\\n') > WINNERS.VXM & ") + RANKER_BINARY + "; head -n 1 > typed",
-      {"late:400", "sleep:700", "keys:ab\\r", "wait:Private"});
+  const PyteRun run = runOnPyte(dir, std::string(RANKER_BINARY) + "; head -n 1 > typed",
+                                {"late:400", "sleep:300", "keys:ab", "sleep:300", "keys:\\r", "wait:NO RANKINGS"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(dir.file("typed")), "ab\n");
-  EXPECT_TRUE(showsText(run, "Alice             150    Private"));
+  EXPECT_TRUE(showsText(run, "NO RANKINGS"));
   for (const std::string& row : run.screen.rows) EXPECT_EQ(row.find_first_of("[;"), std::string::npos) << row;
 }
 

@@ -66,48 +66,6 @@ bool readUntil(int master, std::string& seen, const std::string& text, int secon
   return seen.find(text) != std::string::npos;
 }
 
-// A terminal that answers the cursor query after the deadline (a slow line),
-// while the run still goes on: the answer is dropped, and the keys typed
-// after it are left for whoever reads the terminal next.
-TEST(TerminalSettings, LateAnswerIsDroppedAndKeysTypedAfterItStay) {
-  TempDir dir;
-  dir.write("VXM.CFG",
-            "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n15\r\n"
-            "16\r\n17\r\n18\r\n19\r\n20\r\n21\r\n22\r\n23\r\n24\r\n10\r\n");
-  const std::string fifo = dir.file("WINNERS.VXM");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // the run's reads wait for it
-  ASSERT_GE(writer, 0);
-  int master = -1;
-  const pid_t pid = startOnTerminal(dir.path(), master);
-  ASSERT_GE(pid, 0);
-  // The terminal's input outlives the run through a descriptor of our own.
-  const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  ASSERT_GE(slave, 0);
-  std::string seen;
-  ASSERT_TRUE(readUntil(master, seen, "\x1b[6n", 10)) << "no cursor query seen";
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  ASSERT_EQ(::write(master, "\x1b[5;1Rab", 8), 8);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_EQ(::write(writer, "150,Alice\r\n", 11), 11);
-  ::close(writer);
-  readUntil(master, seen, "Colonel", 10);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(seen.find("5;1R"), std::string::npos) << "the answer was echoed";
-  termios raw{};
-  ASSERT_EQ(::tcgetattr(slave, &raw), 0);
-  EXPECT_NE(raw.c_lflag & ECHO, 0u) << "echo left off";
-  ::cfmakeraw(&raw);
-  ::tcsetattr(slave, TCSANOW, &raw);
-  char left[64];
-  const ssize_t n = ::read(slave, left, sizeof left);
-  EXPECT_EQ(std::string(left, n > 0 ? static_cast<size_t>(n) : 0), "ab");
-  ::close(slave);
-  ::close(master);
-}
-
 // Reads what the run writes until its parent reports an event, and returns it.
 char drainUntilEvent(int master, int report, std::string& seen) {
   for (;;) {
@@ -244,8 +202,6 @@ TEST(TerminalSettings, StopMidReportGivesTheWholeScreenBackAndGoingOnRedraws) {
   Job job = startAsAJob(dir.path());
   ASSERT_GE(job.run, 0);
   std::string seen;
-  ASSERT_TRUE(readUntil(job.master, seen, "\x1b[6n", 10));
-  ASSERT_EQ(::write(job.master, "\x1b[1;1R", 6), 6);
   // Enough rows that the gathered output is written out before the end.
   const std::string first = manyWinners(9000);
   std::atomic<bool> fed{false};

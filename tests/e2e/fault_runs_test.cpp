@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +105,35 @@ TEST(FaultRuns, UnreadableFilesAsAnUnprivilegedUser) {
   r = runBinaryIn(dir.path(), asNobody, 120, bin.file("ranker"));
   expectCleanExit(r);
   EXPECT_EQ(r.out, "VXM.CFG Not Found\r\n");
+}
+
+// The whole run fits in a 16 KiB stack. The limit counts the environment
+// too: the run gets one of a small login shell's size (PATH and 1,000 bytes
+// more). The kernel places the stack at a random offset, so the report
+// runs many times; a run whose frames are 1 KiB too deep fails in about
+// one of ten.
+TEST(FaultRuns, ARunFitsInA16KiBStack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own frames need more stack";
+#else
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  dir.write("WINNERS.VXM", readFile(RANKER_SOURCE_DIR "/examples/game/WINNERS.VXM") + "9000,Z\r\n");
+  auto smallStack = [] {
+    ::clearenv();
+    ::setenv("PATH", "/usr/bin:/bin", 1);
+    ::setenv("PADDING", std::string(1000, 'x').c_str(), 1);
+    const rlimit limit{16 * 1024, 16 * 1024};
+    if (::setrlimit(RLIMIT_STACK, &limit) != 0) ::_exit(125);
+  };
+  const RunResult expected = runInProcess(dir);
+  for (int i = 0; i < 60; ++i) {
+    const BinaryResult r = runBinaryIn(dir.path(), smallStack);
+    ASSERT_EQ(r.signal, 0) << "run " << i;
+    ASSERT_EQ(r.exitStatus, 0) << "run " << i;
+    ASSERT_EQ(r.out, expected.out) << "run " << i;
+  }
+#endif
 }
 
 TEST(FaultRuns, GigabyteWinnersFileInFlatMemory) {

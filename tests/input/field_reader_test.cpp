@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -272,6 +273,39 @@ int openCode(FieldReader& reader, std::string_view name, int channel) {
     return e.code;
   }
   return 0;
+}
+
+// The waiting step runs before a read that would wait: on a FIFO with no
+// data ready (the step itself feeds it here, so the read never blocks), but
+// not while data is ready, and never on a regular file.
+TEST(FieldReader, TheWaitingStepRunsOnlyBeforeAReadThatWouldWait) {
+  TempDir dir;
+  dir.write("FILE", "150,Alice\r\n");
+  ASSERT_EQ(::mkfifo(dir.file("FIFO").c_str(), 0644), 0);
+  const int writer = ::open(dir.file("FIFO").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  int steps = 0;
+  FieldReader reader(dir.fd());
+  setWaitingStep(reader, [&] {
+    ++steps;
+    (void)!::write(writer, "150,Alice\r\n", 11);
+  });
+  openForInput(reader, "FILE", 1);
+  openForInput(reader, "FIFO", 2);
+  for (int channel : {1, 2}) {
+    beginRead(reader, channel);
+    EXPECT_EQ(readSingleField(reader), 150.0f);
+    EXPECT_EQ(readStringField(reader), "Alice");
+    endRead(reader);
+  }
+  EXPECT_EQ(steps, 1);
+  (void)!::write(writer, "160,Bob\r\n", 9);  // ready: no step
+  beginRead(reader, 2);
+  EXPECT_EQ(readSingleField(reader), 160.0f);
+  endRead(reader);
+  EXPECT_EQ(steps, 1);
+  closeAll(reader);
+  ::close(writer);
 }
 
 TEST(OpenForInput, ChecksNamesAndChannels) {

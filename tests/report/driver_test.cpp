@@ -48,8 +48,7 @@ TEST(Driver, TheNormalEndReturnsWithoutThrowing) {
   TempDir dir;
   dir.write("VXM.CFG", configWith("10"));
   dir.write("WINNERS.VXM", "150,Alice\r\n");
-  auto program = std::make_unique<Program>();
-  program->reader = FieldReader(dir.fd());
+  auto program = std::make_unique<Program>(dir.fd());
   std::string out;
   PrinterSetup setup;
   setup.sink = [&out](std::string_view bytes) {

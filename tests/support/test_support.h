@@ -86,4 +86,9 @@ std::string crlfLines(std::initializer_list<std::string_view> lines);
 
 std::string readFile(const std::string& path);
 
+// Whether a process of these tests may put bytes back into its terminal's
+// input (TIOCSTI): Linux from 6.2 on refuses it to a process without
+// CAP_SYS_ADMIN when the sysctl dev.tty.legacy_tiocsti is 0.
+bool mayPutBackTerminalInput();
+
 }  // namespace ranker::testing
