@@ -225,7 +225,7 @@ void openForInput(FieldReader& reader, std::string_view name, int channel) {
     raiseRunError(kOutOfMemory);
   }
   const OpenedFile file = openDataFile(reader.directoryFd_, name);
-  opened->attach(file.fd, file.identity);
+  opened->attach(file.handle, file.identity);
   slot = std::move(opened);
 }
 

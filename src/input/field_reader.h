@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,6 +17,7 @@
 #include <string_view>
 
 #include "input/file_identity.h"
+#include "platform/files.h"
 
 namespace ranker {
 
@@ -28,7 +28,7 @@ class InputChannel;
 class FieldReader {
  public:
   // File names are relative to `directoryFd`.
-  explicit FieldReader(int directoryFd = AT_FDCWD);
+  explicit FieldReader(int directoryFd = platform::kCurrentDirectory);
   ~FieldReader();
   FieldReader(FieldReader&&) noexcept;
   FieldReader& operator=(FieldReader&&) noexcept;

@@ -21,7 +21,7 @@ bool isValidFileName(std::string_view name);
 // case is taken (the first in byte order). A FIFO without a writer does not
 // hang the open. Raises the errors of openFailureCode, and 75 for a directory.
 struct OpenedFile {
-  int fd = -1;
+  platform::FileHandle handle = platform::kNoFile;
   std::optional<FileIdentity> identity;  // a regular file's
 };
 OpenedFile openDataFile(int directoryFd, std::string_view name);
