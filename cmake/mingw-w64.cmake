@@ -5,7 +5,12 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(RANKER_MINGW_TRIPLE x86_64-w64-mingw32)
+# The target, as the Debian cross builds name theirs; scripts/compare-cross
+# reads it from the build's cache.
+set(RANKER_TARGET_TRIPLE ${RANKER_MINGW_TRIPLE} CACHE STRING "The target's triple")
 set(CMAKE_CXX_COMPILER ${RANKER_MINGW_TRIPLE}-g++-posix)
+# GoogleTest's project asks for a C compiler too.
+set(CMAKE_C_COMPILER ${RANKER_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_RC_COMPILER ${RANKER_MINGW_TRIPLE}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${RANKER_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

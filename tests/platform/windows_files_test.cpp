@@ -1,0 +1,89 @@
+// What only Windows has: a file held by another handle without sharing, and
+// the system's error codes as run errors (a lock violation among them: wine
+// does not enforce byte-range locks on reads, so it is not made for real).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "errors/device_failure.h"
+#include "errors/run_error.h"
+#include "input/field_reader.h"
+#include "input/open_failure.h"
+
+namespace ranker::testing {
+namespace {
+
+struct HeldFile {
+  explicit HeldFile(const char* name, DWORD share) {
+    std::ofstream(name, std::ios::binary) << "150,Alice\r\n";
+    handle = ::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  ~HeldFile() { ::CloseHandle(handle); }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  HANDLE handle;
+};
+
+int runErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunError& e) {
+    return e.code;
+  }
+  return 0;
+}
+
+TEST(WindowsFiles, FileHeldWithoutSharingIsPermissionDenied) {
+  const HeldFile held("HELD.VXM", 0);
+  ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
+  FieldReader reader;
+  EXPECT_EQ(runErrorOf([&] { openForInput(reader, "HELD.VXM", 1); }), 70);
+  closeAll(reader);
+}
+
+TEST(WindowsFiles, FileHeldForReadingAndWritingByAnotherOpens) {
+  const HeldFile held("SHARED.VXM", FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
+  FieldReader reader;
+  EXPECT_EQ(runErrorOf([&] {
+              openForInput(reader, "SHARED.VXM", 1);
+              beginRead(reader, 1);
+              EXPECT_EQ(readStringField(reader), "150");
+            }),
+            0);
+  closeAll(reader);
+}
+
+TEST(WindowsFiles, SystemErrorCodesAsRunErrors) {
+  struct Case {
+    DWORD error;
+    int open;  // openFailureCode, the directory present
+    int read;  // readFailureCode
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, 53, 75},
+      {ERROR_PATH_NOT_FOUND, 76, 75},
+      {ERROR_ACCESS_DENIED, 75, 75},
+      {ERROR_SHARING_VIOLATION, 70, 75},
+      {ERROR_LOCK_VIOLATION, 70, 70},
+      {ERROR_WRITE_PROTECT, 70, 70},
+      {ERROR_NOT_READY, 71, 71},
+      {ERROR_OUT_OF_PAPER, 27, 27},
+      {ERROR_WRITE_FAULT, 25, 25},
+      {ERROR_BAD_UNIT, 68, 68},
+      {ERROR_CRC, 57, 57},
+      {ERROR_TOO_MANY_OPEN_FILES, 53, 75},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(openFailureCode(static_cast<int>(c.error), true), c.open) << c.error;
+    EXPECT_EQ(readFailureCode(static_cast<int>(c.error)), c.read) << c.error;
+  }
+  EXPECT_EQ(openFailureCode(ERROR_FILE_NOT_FOUND, false), 76);
+}
+
+}  // namespace
+}  // namespace ranker::testing
