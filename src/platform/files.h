@@ -40,6 +40,11 @@ struct FileFacts {
   FileIdentity identity;  // meaningful for a regular file
 };
 
+// Opens the directory `path` (relative to `directory`) for looking names up
+// in. Returns -1 and sets `hostError` on failure; closeDirectory gives it up.
+int openDirectory(int directory, const std::string& path, int& hostError);
+void closeDirectory(int directory);
+
 // Opens the existing file `path` (relative to `directory`) for reading only,
 // and lets other programs read and write it meanwhile. The open never waits
 // (a FIFO without a writer); reads of the handle do wait for data. Returns
@@ -71,8 +76,26 @@ int writeAll(FileHandle handle, std::string_view bytes);
 // handle is given up either way.
 int closeFile(FileHandle handle);
 
-// The process's standard output.
+// A new file without a name for reading and writing, readable by its owner
+// alone, in the user's temporary folder; it is gone with its handle (and
+// with the process, however that ends). kNoFile when none can be made.
+FileHandle openTemporaryFile();
+
+// Sets the position of `handle` back to the start; returns 0 or the host error.
+int rewindFile(FileHandle handle);
+
+// The process's standard output and standard error.
 FileHandle standardOutput();
+FileHandle standardError();
+
+// Whether `handle` is an open file: a standard stream that was closed
+// before the process started is not, and `hostError` is then set to what
+// an operation on it fails with.
+bool isOpen(FileHandle handle, int& hostError);
+
+// The text of the host error `hostError`, in English, as the C library of
+// POSIX words it ("No such file or directory").
+std::string hostErrorText(int hostError);
 
 // Whether `handle` is an interactive terminal (the console).
 bool isTerminal(FileHandle handle);

@@ -1,4 +1,6 @@
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +18,30 @@ namespace {
 
 int descriptor(FileHandle handle) { return static_cast<int>(handle); }
 
+// An unnamed file in `folder`: O_TMPFILE where the file system has it,
+// otherwise a named one removed at once.
+int unnamedFile(const char* folder) {
+#ifdef O_TMPFILE
+  const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  std::string path = std::string(folder) + "/ranker-standings-XXXXXX";
+  const int named = ::mkostemp(path.data(), O_CLOEXEC);
+  if (named >= 0) ::unlink(path.c_str());
+  return named;
+}
+
 }  // namespace
+
+int openDirectory(int directory, const std::string& path, int& hostError) {
+  const int fd = ::openat(directory, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) hostError = errno;
+  return fd;
+}
+
+void closeDirectory(int directory) {
+  if (directory >= 0) ::close(directory);
+}
 
 FileHandle openForReading(int directory, const std::string& path, int& hostError) {
   int fd;
@@ -102,7 +127,28 @@ int closeFile(FileHandle handle) {
   return 0;
 }
 
+FileHandle openTemporaryFile() {
+  // In $TMPDIR, or /tmp.
+  int fd = -1;
+  const char* folder = std::getenv("TMPDIR");
+  if (folder != nullptr && *folder != '\0') fd = unnamedFile(folder);
+  if (fd < 0) fd = unnamedFile("/tmp");
+  return fd < 0 ? kNoFile : fd;
+}
+
+int rewindFile(FileHandle handle) { return ::lseek(descriptor(handle), 0, SEEK_SET) < 0 ? errno : 0; }
+
 FileHandle standardOutput() { return STDOUT_FILENO; }
+
+FileHandle standardError() { return STDERR_FILENO; }
+
+bool isOpen(FileHandle handle, int& hostError) {
+  if (::fcntl(descriptor(handle), F_GETFD) >= 0 || errno != EBADF) return true;
+  hostError = EBADF;
+  return false;
+}
+
+std::string hostErrorText(int hostError) { return std::strerror(hostError); }
 
 bool isTerminal(FileHandle handle) { return ::isatty(descriptor(handle)) == 1; }
 

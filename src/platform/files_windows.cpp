@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/files.h"
 #include "platform/host_failure.h"
 
@@ -28,16 +31,50 @@ std::string narrowName(const wchar_t* name) {
   return narrow;
 }
 
+// Windows has no descriptor of a directory to look names up in: an opened
+// directory is its full path, and `directory` its index among them.
+std::vector<std::wstring>& openedDirectories() {
+  static std::vector<std::wstring> directories;
+  return directories;
+}
+
+std::wstring underDirectory(int directory, std::string_view path) {
+  if (directory == kCurrentDirectory) return wideName(path);
+  return openedDirectories()[static_cast<std::size_t>(directory)] + L'\\' + wideName(path);
+}
+
 }  // namespace
 
-// REQUIRES (for every function with a `directory`): directory == kCurrentDirectory.
+int openDirectory(int directory, const std::string& path, int& hostError) {
+  const std::wstring name = underDirectory(directory, path);
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    hostError = attributes == INVALID_FILE_ATTRIBUTES ? static_cast<int>(::GetLastError()) : ERROR_DIRECTORY;
+    return -1;
+  }
+  const DWORD length = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  std::wstring full(length, L'\0');
+  const DWORD written = ::GetFullPathNameW(name.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) {
+    hostError = static_cast<int>(::GetLastError());
+    return -1;
+  }
+  full.resize(written);
+  openedDirectories().push_back(std::move(full));
+  return static_cast<int>(openedDirectories().size() - 1);
+}
 
-FileHandle openForReading(int, const std::string& path, int& hostError) {
+void closeDirectory(int directory) {
+  if (directory >= 0) openedDirectories()[static_cast<std::size_t>(directory)].clear();
+}
+
+FileHandle openForReading(int directory, const std::string& path, int& hostError) {
   // Other programs may go on reading and writing the file meanwhile; a
   // program that holds it without sharing fails this open with a sharing
   // violation.
-  const HANDLE file = ::CreateFileW(wideName(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      ::CreateFileW(underDirectory(directory, path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     hostError = static_cast<int>(::GetLastError());
     return kNoFile;
@@ -58,17 +95,17 @@ std::optional<FileFacts> fileFacts(FileHandle handle) {
   return facts;
 }
 
-bool isDirectory(int, const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(wideName(path).c_str());
+bool isDirectory(int directory, const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(underDirectory(directory, path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool listDirectory(int, const std::string& path, const std::function<void(std::string_view)>& each) {
-  std::string pattern = path;
-  if (!pattern.empty() && pattern.back() != '/' && pattern.back() != '\\') pattern += '/';
-  pattern += '*';
+bool listDirectory(int directory, const std::string& path, const std::function<void(std::string_view)>& each) {
+  std::wstring pattern = underDirectory(directory, path);
+  if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\') pattern += L'/';
+  pattern += L'*';
   WIN32_FIND_DATAW entry{};
-  const HANDLE search = ::FindFirstFileW(wideName(pattern).c_str(), &entry);
+  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return false;
   do {
     each(narrowName(entry.cFileName));
@@ -105,9 +142,67 @@ int closeFile(FileHandle handle) {
   return 0;
 }
 
+FileHandle openTemporaryFile() {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH || ::GetTempFileNameW(folder, L"rks", 0, name) == 0) return kNoFile;
+  // Deleted when its last handle is closed, which the system does when the
+  // process ends, however it ends.
+  const HANDLE file = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    ::DeleteFileW(name);
+    return kNoFile;
+  }
+  return reinterpret_cast<FileHandle>(file);
+}
+
+int rewindFile(FileHandle handle) {
+  LARGE_INTEGER start{};
+  return ::SetFilePointerEx(systemHandle(handle), start, nullptr, FILE_BEGIN) ? 0 : static_cast<int>(::GetLastError());
+}
+
 FileHandle standardOutput() {
   const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   return output == nullptr ? kNoFile : reinterpret_cast<FileHandle>(output);
+}
+
+FileHandle standardError() {
+  const HANDLE output = ::GetStdHandle(STD_ERROR_HANDLE);
+  return output == nullptr ? kNoFile : reinterpret_cast<FileHandle>(output);
+}
+
+bool isOpen(FileHandle handle, int& hostError) {
+  if (handle != kNoFile && (::GetFileType(systemHandle(handle)) != FILE_TYPE_UNKNOWN || ::GetLastError() == NO_ERROR)) {
+    return true;
+  }
+  hostError = ERROR_INVALID_HANDLE;
+  return false;
+}
+
+std::string hostErrorText(int hostError) {
+  // The words of the POSIX C library for the same failures, so that a
+  // message reads the same on every host; the system's own texts depend on
+  // its language.
+  switch (static_cast<DWORD>(hostError)) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return "No such file or directory";
+    case ERROR_ACCESS_DENIED: return "Permission denied";
+    case ERROR_DIRECTORY: return "Not a directory";
+    case ERROR_INVALID_HANDLE: return "Bad file descriptor";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "No space left on device";
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA: return "Broken pipe";
+    case ERROR_SHARING_VIOLATION: return "Text file busy";
+    case ERROR_LOCK_VIOLATION: return "Resource temporarily unavailable";
+    case ERROR_WRITE_PROTECT: return "Read-only file system";
+    case ERROR_FILENAME_EXCED_RANGE: return "File name too long";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return "Cannot allocate memory";
+    default: return "Windows error " + std::to_string(hostError);
+  }
 }
 
 bool isTerminal(FileHandle handle) {
