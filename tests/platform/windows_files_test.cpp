@@ -1,4 +1,5 @@
-// What only Windows has: a file held by another handle without sharing, and
+// What only Windows has: a file held by another handle or process without
+// sharing, the error mode that keeps device dialogs away, and
 // the system's error codes as run errors (a lock violation among them: wine
 // does not enforce byte-range locks on reads, so it is not made for real).
 #include <windows.h>
@@ -14,14 +15,18 @@
 #include "errors/run_error.h"
 #include "input/field_reader.h"
 #include "input/open_failure.h"
+#include "platform/process_notifications.h"
+#include "report/run_cases.h"
+#include "support/test_support.h"
 
 namespace ranker::testing {
 namespace {
 
+// A file held open by this process, shared as `share` says.
 struct HeldFile {
-  explicit HeldFile(const char* name, DWORD share) {
-    std::ofstream(name, std::ios::binary) << "150,Alice\r\n";
-    handle = ::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  explicit HeldFile(const std::string& name, DWORD share) {
+    if (!std::filesystem::exists(name)) std::ofstream(name, std::ios::binary) << "150,Alice\r\n";
+    handle = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
   }
   ~HeldFile() { ::CloseHandle(handle); }
   HeldFile(const HeldFile&) = delete;
@@ -57,6 +62,40 @@ TEST(WindowsFiles, FileHeldForReadingAndWritingByAnotherOpens) {
             }),
             0);
   closeAll(reader);
+}
+
+// ranker.exe in a game folder whose file another process (this one) holds
+// without sharing prints what it prints when the file is missing.
+TEST(WindowsFiles, GameFileHeldByAnotherProcessGivesTheRoutesMessage) {
+  for (const char* held : {"VXM.CFG", "WINNERS.VXM"}) {
+    TempDir dir;
+    TempDir without;
+    for (const TempDir* d : {&dir, &without}) {
+      d->write("VXM.CFG", configWith("10"));
+      d->write("WINNERS.VXM", "150,Alice\r\n");
+    }
+    std::filesystem::remove(without.file(held));
+    const HeldFile holder(dir.file(held), 0);
+    ASSERT_NE(holder.handle, INVALID_HANDLE_VALUE);
+    const RunResult run = runBinary(dir.path());
+    EXPECT_EQ(run.status, 0) << held;
+    EXPECT_EQ(run.out, runInProcess(without).out) << held;
+    EXPECT_NE(run.out.find(std::string_view(held) == "VXM.CFG" ? "VXM.CFG Not Found" : "NO RANKINGS"),
+              std::string::npos)
+        << held;
+  }
+}
+
+// While the run lasts no dialog asks about a failing device; afterwards the
+// mode is what it was.
+TEST(WindowsProcess, NoDeviceDialogWhileTheRunLasts) {
+  const UINT before = ::GetErrorMode();
+  ::SetErrorMode(0);
+  platform::takeOverFailureNotifications();
+  EXPECT_NE(::GetErrorMode() & SEM_FAILCRITICALERRORS, 0u);
+  platform::releaseFailureNotifications();
+  EXPECT_EQ(::GetErrorMode(), 0u);
+  ::SetErrorMode(before);
 }
 
 TEST(WindowsFiles, SystemErrorCodesAsRunErrors) {
