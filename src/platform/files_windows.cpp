@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,10 +45,42 @@ std::wstring underDirectory(int directory, std::string_view path) {
   return openedDirectories()[static_cast<std::size_t>(directory)] + L'\\' + wideName(path);
 }
 
+// Whether `leaf` is one of the names that Windows takes for a device in any
+// folder ("COM1", "nul.txt", ...), whatever follows a dot.
+bool isReservedName(std::wstring_view leaf) {
+  const std::wstring_view base = leaf.substr(0, leaf.find(L'.'));
+  auto is = [&](std::wstring_view name) {
+    return base.size() == name.size() && std::equal(base.begin(), base.end(), name.begin(), [](wchar_t a, wchar_t b) {
+             return (a >= L'a' && a <= L'z' ? a - 32 : a) == b;
+           });
+  };
+  if (is(L"CON") || is(L"PRN") || is(L"AUX") || is(L"NUL")) return true;
+  return base.size() == 4 && (is(std::wstring(L"COM") + base[3]) || is(std::wstring(L"LPT") + base[3])) &&
+         base[3] >= L'1' && base[3] <= L'9';
+}
+
+// The name to give the system for `path` under `directory`: a file called
+// like a device is a file of its folder, so such a name goes whole
+// ("\\?\" and the full path) past the system's device names.
+std::wstring systemName(int directory, std::string_view path) {
+  const std::wstring name = underDirectory(directory, path);
+  const std::size_t slash = name.find_last_of(L"/\\");
+  const std::wstring leaf = slash == std::wstring::npos ? name : name.substr(slash + 1);
+  if (!isReservedName(leaf)) return name;
+  const std::wstring folder = slash == std::wstring::npos ? L"." : name.substr(0, slash + 1);
+  const DWORD length = ::GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
+  std::wstring full(length, L'\0');
+  const DWORD written = ::GetFullPathNameW(folder.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return name;
+  full.resize(written);
+  if (full.back() != L'\\') full += L'\\';
+  return L"\\\\?\\" + full + leaf;
+}
+
 }  // namespace
 
 int openDirectory(int directory, const std::string& path, int& hostError) {
-  const std::wstring name = underDirectory(directory, path);
+  const std::wstring name = systemName(directory, path);
   const DWORD attributes = ::GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     hostError = attributes == INVALID_FILE_ATTRIBUTES ? static_cast<int>(::GetLastError()) : ERROR_DIRECTORY;
@@ -73,7 +107,7 @@ FileHandle openForReading(int directory, const std::string& path, int& hostError
   // program that holds it without sharing fails this open with a sharing
   // violation.
   const HANDLE file =
-      ::CreateFileW(underDirectory(directory, path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      ::CreateFileW(systemName(directory, path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     hostError = static_cast<int>(::GetLastError());
@@ -96,7 +130,7 @@ std::optional<FileFacts> fileFacts(FileHandle handle) {
 }
 
 bool isDirectory(int directory, const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(underDirectory(directory, path).c_str());
+  const DWORD attributes = ::GetFileAttributesW(systemName(directory, path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
