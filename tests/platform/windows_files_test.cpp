@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,6 +63,30 @@ TEST(WindowsFiles, FileHeldForReadingAndWritingByAnotherOpens) {
             }),
             0);
   closeAll(reader);
+}
+
+// Windows takes "COM1" and "nul.vxm" for devices in any folder; as data
+// file names they are files of the folder, like any other name without a colon.
+TEST(WindowsFiles, FilesNamedLikeDevicesAreFilesOfTheirFolder) {
+  TempDir dir;
+  const std::wstring folder = L"\\\\?\\" + std::filesystem::absolute(dir.path()).wstring() + L"\\";
+  for (const char* name : {"COM1", "NUL.VXM"}) {
+    const std::wstring path = folder + std::filesystem::path(name).wstring();
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+    DWORD written = 0;
+    ::WriteFile(file, name, static_cast<DWORD>(std::strlen(name)), &written, nullptr);
+    ::CloseHandle(file);
+  }
+  FieldReader reader(dir.fd());
+  openForInput(reader, "com1", 1);
+  openForInput(reader, "nul.vxm", 2);
+  beginRead(reader, 1);
+  EXPECT_EQ(readStringField(reader), "COM1");
+  beginRead(reader, 2);
+  EXPECT_EQ(readStringField(reader), "NUL.VXM");
+  closeAll(reader);
+  for (const char* name : {"COM1", "NUL.VXM"}) ::DeleteFileW((folder + std::filesystem::path(name).wstring()).c_str());
 }
 
 // ranker.exe in a game folder whose file another process (this one) holds
