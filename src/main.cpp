@@ -3,9 +3,12 @@
 #include <cstdlib>
 #include <span>
 
+#include "platform/process_notifications.h"
 #include "report/process.h"
 
 int main(int argc, char** argv) {
+  // The report's bytes reach standard output unchanged, line ends included.
+  ranker::platform::useBinaryStandardOutput();
   int status = 0;
   try {
     const std::span<const char* const> commandLine(argv, argc > 0 ? static_cast<std::size_t>(argc) : 0);

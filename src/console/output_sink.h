@@ -4,15 +4,17 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace ranker {
 
-// Writes all of `bytes` and returns 0, or returns the errno of the failure
-// (bytes may then be lost). The process writes to file descriptor 1; tests
-// collect the bytes in memory.
+// Writes all of `bytes` and returns 0, or returns the host error of the
+// failure (bytes may then be lost). The process writes to its standard
+// output; tests collect the bytes in memory.
 using OutputSink = std::function<int(std::string_view bytes)>;
 
-// The sink for file descriptor `fd`: retries short writes and EINTR, and on
-// a non-blocking descriptor waits (poll) while it is not writable.
-OutputSink fileDescriptorSink(int fd);
+// The sink for the open file `fd` (platform::writeAll): retries short and
+// interrupted writes, and waits while a non-blocking one is not writable.
+OutputSink fileDescriptorSink(platform::FileHandle fd);
 
 }  // namespace ranker

@@ -1,20 +1,22 @@
 #include "errors/device_failure.h"
 
-#include <cerrno>
-
 #include "errors/run_error.h"
+#include "platform/host_failure.h"
 
 namespace ranker {
 
-std::optional<std::uint16_t> deviceFailureCode(int err) {
-  switch (err) {
-    case EIO: return kDeviceIoError;
-    case ENXIO:
-    case ENODEV: return kDeviceUnavailable;
-    case ETIMEDOUT: return kDeviceTimeout;
-    case ENOMEDIUM: return kDiskNotReady;
-    case EMEDIUMTYPE: return kDiskMediaError;
-    case EROFS: return kPermissionDenied;
+std::optional<std::uint16_t> deviceFailureCode(int hostError) {
+  using platform::HostFailure;
+  switch (platform::classifyHostError(hostError)) {
+    case HostFailure::writeProtected:
+    case HostFailure::lockViolation: return kPermissionDenied;
+    case HostFailure::unitMissing: return kDeviceUnavailable;
+    case HostFailure::outOfPaper: return kOutOfPaper;
+    case HostFailure::writeFault: return kDeviceFault;
+    case HostFailure::diskNotReady: return kDiskNotReady;
+    case HostFailure::mediumUnknown: return kDiskMediaError;
+    case HostFailure::deviceNotReady: return kDeviceTimeout;
+    case HostFailure::deviceError: return kDeviceIoError;
     default: return std::nullopt;
   }
 }

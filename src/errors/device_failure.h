@@ -7,9 +7,10 @@
 
 namespace ranker {
 
-// The run error for a device failure reported as `err` (an errno value), or
-// nothing when `err` is not a device failure (a missing file, a refused
-// access, a full disk, a closed pipe: those are handled where they occur).
+// The run error for a device failure reported as `hostError` (a host error
+// number, platform/files.h), or nothing when it is not a device failure (a
+// missing file, a refused access, a full disk, a closed pipe: those are
+// handled where they occur). On POSIX, by errno:
 //
 //   EIO                    57 "Device I/O error" (a failing disk or terminal line)
 //   ENXIO, ENODEV          68 "Device unavailable" (the unit does not exist)
@@ -17,6 +18,8 @@ namespace ranker {
 //   ENOMEDIUM              71 "Disk not ready"
 //   EMEDIUMTYPE            72 "Disk-media error"
 //   EROFS                  70 "Permission denied" (write-protected medium)
-std::optional<std::uint16_t> deviceFailureCode(int err);
+//
+// and a range locked by another process, met while reading, is 70 too.
+std::optional<std::uint16_t> deviceFailureCode(int hostError);
 
 }  // namespace ranker

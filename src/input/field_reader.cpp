@@ -226,7 +226,7 @@ void openForInput(FieldReader& reader, std::string_view name, int channel) {
   }
   const OpenedFile file = openDataFile(reader.directoryFd_, name);
   if (file.failure != 0) raiseRunError(file.failure);
-  opened->attach(file.fd, file.identity, reader.waitingStep_);
+  opened->attach(file.handle, file.identity, reader.waitingStep_);
   slot = std::move(opened);
 }
 

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +18,7 @@
 #include <string_view>
 
 #include "input/file_identity.h"
+#include "platform/files.h"
 
 namespace ranker {
 
@@ -29,7 +29,7 @@ class InputChannel;
 class FieldReader {
  public:
   // File names are relative to `directoryFd`.
-  explicit FieldReader(int directoryFd = AT_FDCWD);
+  explicit FieldReader(int directoryFd = platform::kCurrentDirectory);
   ~FieldReader();
   FieldReader(FieldReader&&) noexcept;
   FieldReader& operator=(FieldReader&&) noexcept;

@@ -1,13 +1,11 @@
 #include "input/file_identity.h"
 
-#include <sys/stat.h>
-
 namespace ranker {
 
-std::optional<FileIdentity> regularFileIdentity(int fd) {
-  struct stat facts {};
-  if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
-  return FileIdentity{facts.st_dev, facts.st_ino};
+std::optional<FileIdentity> regularFileIdentity(platform::FileHandle handle) {
+  const std::optional<platform::FileFacts> facts = platform::fileFacts(handle);
+  if (!facts || facts->kind != platform::FileKind::regular) return std::nullopt;
+  return facts->identity;
 }
 
 }  // namespace ranker

@@ -1,20 +1,17 @@
-// Which file a descriptor is, so that two descriptors can be told to be the
-// same file: the device and the inode.
+// Which file a handle is, so that two handles can be told to be the same
+// file: the device and the file's number on it.
 #pragma once
 
 #include <optional>
-#include <sys/types.h>
+
+#include "platform/files.h"
 
 namespace ranker {
 
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
+using FileIdentity = platform::FileIdentity;
 
-// The identity of the regular file open on `fd`; nothing for any other kind
-// of file (a terminal, a pipe, a device) or a descriptor that is not open.
-std::optional<FileIdentity> regularFileIdentity(int fd);
+// The identity of the regular file open on `handle`; nothing for any other
+// kind of file (a terminal, a pipe, a device) or a handle that is not open.
+std::optional<FileIdentity> regularFileIdentity(platform::FileHandle handle);
 
 }  // namespace ranker

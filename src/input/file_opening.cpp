@@ -1,16 +1,12 @@
 #include "input/file_opening.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "errors/run_error.h"
 #include "input/open_failure.h"
 #include "numtext/ascii_case.h"
+#include "platform/host_failure.h"
 
 namespace ranker {
 namespace {
@@ -18,35 +14,19 @@ namespace {
 // The name in `directory` that equals `name` ignoring letter case, the first
 // in byte order; empty when there is none.
 std::string findIgnoringCase(int directoryFd, const std::string& directory, std::string_view name) {
-  int fd = ::openat(directoryFd, directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {};
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return {};
-  }
   std::string best;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view candidate(entry->d_name);
+  platform::listDirectory(directoryFd, directory, [&](std::string_view candidate) {
     if (equalsIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
-  }
-  ::closedir(dir);
+  });
   return best;
 }
 
 bool directoryExists(int directoryFd, const std::string& directory) {
-  if (directory.empty()) return true;
-  struct stat st {};
-  return ::fstatat(directoryFd, directory.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+  return directory.empty() || platform::isDirectory(directoryFd, directory);
 }
 
-int openExisting(int directoryFd, const std::string& path) {
-  int fd;
-  do {
-    // Non-blocking, so that a FIFO without a writer cannot hang the open.
-    fd = ::openat(directoryFd, path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+bool isMissingFile(int hostError) {
+  return platform::classifyHostError(hostError) == platform::HostFailure::missingFile;
 }
 
 }  // namespace
@@ -54,31 +34,27 @@ int openExisting(int directoryFd, const std::string& path) {
 [[gnu::noinline]] OpenedFile openDataFile(int directoryFd, std::string_view name) {
   std::string path(name);
   std::transform(path.begin(), path.end(), path.begin(), upperAscii);
-  int fd = openExisting(directoryFd, path);
+  int hostError = 0;
+  platform::FileHandle file = platform::openForReading(directoryFd, path, hostError);
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  if (fd < 0 && errno == ENOENT) {
+  if (file == platform::kNoFile && isMissingFile(hostError)) {
+    const int missing = hostError;
     std::string other = findIgnoringCase(directoryFd, directory, std::string_view(path).substr(directory.size()));
-    if (!other.empty()) fd = openExisting(directoryFd, directory + other);
-    if (fd < 0) errno = ENOENT;
+    if (!other.empty()) file = platform::openForReading(directoryFd, directory + other, hostError);
+    if (file == platform::kNoFile) hostError = missing;
   }
-  if (fd < 0) {
-    const int err = errno;
-    return OpenedFile{-1, std::nullopt, openFailureCode(err, err != ENOENT || directoryExists(directoryFd, directory))};
+  if (file == platform::kNoFile) {
+    return OpenedFile{platform::kNoFile, std::nullopt,
+                      openFailureCode(hostError, !isMissingFile(hostError) || directoryExists(directoryFd, directory))};
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return OpenedFile{-1, std::nullopt, kPathFileAccessError};
+  const std::optional<platform::FileFacts> facts = platform::fileFacts(file);
+  if (!facts || facts->kind == platform::FileKind::directory) {
+    platform::closeFile(file);
+    return OpenedFile{platform::kNoFile, std::nullopt, kPathFileAccessError};
   }
-  if (S_ISREG(st.st_mode)) {
-    // Reads of a regular file never wait, O_NONBLOCK or not.
-    return OpenedFile{fd, FileIdentity{st.st_dev, st.st_ino}};
-  }
-  // The open did not wait for a FIFO's writer; the reads wait for its data.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return OpenedFile{fd, std::nullopt};
+  if (facts->kind == platform::FileKind::regular) return OpenedFile{file, facts->identity};
+  return OpenedFile{file, std::nullopt};
 }
 
 bool isDeviceName(std::string_view name) {

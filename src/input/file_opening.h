@@ -22,7 +22,7 @@ bool isValidFileName(std::string_view name);
 // case is taken (the first in byte order). A FIFO without a writer does not
 // hang the open. Fails with the errors of openFailureCode, and 75 for a directory.
 struct OpenedFile {
-  int fd = -1;
+  platform::FileHandle handle = platform::kNoFile;
   std::optional<FileIdentity> identity;  // a regular file's
   // The run error of a failed open (fd -1), for the caller to raise once
   // this function's frame (the names, the file's status) is gone; 0 when

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "input/file_identity.h"
+#include "platform/files.h"
 
 namespace ranker {
 
@@ -29,26 +30,26 @@ inline constexpr int kEndOfData = -1;
 class InputChannel {
  public:
   InputChannel() = default;
-  explicit InputChannel(int fileHandle) : fileHandle_(fileHandle) {}
+  explicit InputChannel(platform::FileHandle fileHandle) : fileHandle_(fileHandle) {}
   // A channel dropped without close (a run left by an exception that is not
   // a run error) still gives its file back.
   ~InputChannel();
   InputChannel(const InputChannel&) = delete;
   InputChannel& operator=(const InputChannel&) = delete;
 
-  int fileHandle() const { return fileHandle_; }
+  platform::FileHandle fileHandle() const { return fileHandle_; }
   // The identity of the regular file the channel was opened on, if it is one.
   const std::optional<FileIdentity>& fileIdentity() const { return fileIdentity_; }
   // REQUIRES: no file yet (the channel's memory is had before its file is opened).
   // `waitingStep` runs before a read that may have to wait: the file is not a
   // regular file and has no data ready (a pipe, a FIFO, a terminal).
-  void attach(int fileHandle, std::optional<FileIdentity> identity = std::nullopt,
+  void attach(platform::FileHandle fileHandle, std::optional<FileIdentity> identity = std::nullopt,
               std::function<void()> waitingStep = nullptr) {
     fileHandle_ = fileHandle;
     fileIdentity_ = identity;
     waitingStep_ = std::move(waitingStep);
   }
-  // Closes the file and returns 0, or the errno of a failed close; the
+  // Closes the file and returns 0, or the host error of a failed close; the
   // handle is given up either way.
   int close();
 
@@ -78,7 +79,7 @@ class InputChannel {
   bool refill();
   int endAtMark();
 
-  int fileHandle_ = -1;  // -1 once closed
+  platform::FileHandle fileHandle_ = platform::kNoFile;  // kNoFile once closed
   std::optional<FileIdentity> fileIdentity_;
   std::function<void()> waitingStep_;
   std::array<std::uint8_t, kReadBlockSize + kBufferReadAhead> buffer_{};

@@ -6,7 +6,8 @@
 
 namespace ranker {
 
-// The run error for a failed open of `path` with errno `err`:
+// The run error for a failed open with the host error number `hostError`
+// (platform/files.h); on POSIX, by errno:
 //
 //   ENOENT, file missing                       53 "File not found"
 //   ENOENT, a directory of the path missing    76 "Path not found"
@@ -19,11 +20,13 @@ namespace ranker {
 //   a device failure (EIO, ENXIO, ...)         its device-failure error (57, 68, ...)
 //   anything else (ELOOP, EMFILE, ...)         53 "File not found"
 //
-// `parentExists` tells the ENOENT cases apart.
-std::uint16_t openFailureCode(int err, bool parentExists);
+// Whatever the host's own numbers, a sharing or lock violation held by
+// another process is 70 and a missing directory 76 (platform/host_failure.h).
+// `parentExists` tells the cases of a missing file apart.
+std::uint16_t openFailureCode(int hostError, bool parentExists);
 
 // The run error for a failed read or close: a device failure's own error,
 // otherwise 75 "Path/File access error".
-std::uint16_t readFailureCode(int err);
+std::uint16_t readFailureCode(int hostError);
 
 }  // namespace ranker

@@ -3,7 +3,6 @@
 // Each phase has its error route with a fixed message.
 #pragma once
 
-#include <fcntl.h>
 #include <optional>
 
 #include "input/field_reader.h"
@@ -23,7 +22,7 @@ struct Program {
   // The reader looks its files up relative to `directoryFd`. It is made in
   // place: a reader is large (its channel table), too large for a
   // temporary on a small stack.
-  explicit Program(int directoryFd = AT_FDCWD) : reader(directoryFd) {}
+  explicit Program(int directoryFd = platform::kCurrentDirectory) : reader(directoryFd) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 

@@ -1,16 +1,16 @@
 #include "report/process.h"
 
-#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
-#include <unistd.h>
 #include <utility>
 
 #include "errors/memory_reserve.h"
 #include "numtext/float_environment.h"
+#include "platform/files.h"
+#include "platform/process_notifications.h"
 #include "report/driver.h"
 #include "run/error_routes.h"
 
@@ -109,10 +109,10 @@ namespace {
 // stack are gone before the run begins.
 [[gnu::noinline]] void setUpConsole(ProcessSetup& setup, std::span<const char* const> arguments) {
   setup.request = requestOf(arguments);
-  setup.sink = fileDescriptorSink(STDOUT_FILENO);
-  setup.outputFile = regularFileIdentity(STDOUT_FILENO);
+  setup.sink = fileDescriptorSink(platform::standardOutput());
+  setup.outputFile = regularFileIdentity(platform::standardOutput());
   // Asked once; all else about the console follows from it.
-  const bool stdoutIsTerminal = isatty(STDOUT_FILENO) == 1;
+  const bool stdoutIsTerminal = platform::isTerminal(platform::standardOutput());
   setup.exitAtEnd = true;
   setup.probeConsole = [stdoutIsTerminal] { return probeTerminal(stdoutIsTerminal); };
   setup.waitForKey = waitForKeyOnTerminal;
@@ -122,16 +122,16 @@ namespace {
     return place;
   };
   setup.takeScreenLost = takeTerminalScreenLost;
-  // A vanished pipe reader or an exceeded file size must show up as a failed
-  // write, never as a signal that kills the process.
+  // A failing device, a vanished pipe reader or an exceeded file size must
+  // show up as a failed operation, never as a prompt or a signal.
   setup.takeOverPlatform = [stdoutIsTerminal] {
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    platform::takeOverFailureNotifications();
     if (stdoutIsTerminal) installTerminalRestore(!terminalIsDumb());
   };
-  // The terminal is given back. The two signals stay ignored until the
-  // process ends, which follows at once.
+  // The failure notifications and the terminal are given back. The two
+  // signals stay ignored until the process ends, which follows at once.
   setup.releasePlatform = [stdoutIsTerminal] {
+    platform::releaseFailureNotifications();
     if (!stdoutIsTerminal) return;
     settleCursorQuery();
     removeTerminalRestore();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fcntl.h>
 #include <functional>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "console/terminal_probe.h"
 #include "input/field_reader.h"
 #include "input/file_identity.h"
+#include "platform/files.h"
 #include "report/command_line.h"
 #include "report/program_variables.h"
 
@@ -23,7 +23,8 @@ struct ProcessSetup {
   // Anything but the report is answered on the sink alone: no file is read
   // and the console is neither asked nor touched.
   CommandLineRequest request = CommandLineRequest::report;
-  int directoryFd = AT_FDCWD;              // where "VXM.CFG" and "WINNERS.VXM" are looked up
+  // Where "VXM.CFG" and "WINNERS.VXM" are looked up.
+  int directoryFd = platform::kCurrentDirectory;
   OutputSink sink;                         // standard output
   std::optional<FileIdentity> outputFile;  // standard output, when it is a regular file
   TerminalFacts console;                   // used when probeConsole is not set

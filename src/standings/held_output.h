@@ -8,26 +8,27 @@
 #include <string_view>
 
 #include "console/output_sink.h"
+#include "platform/files.h"
 
 namespace ranker {
 
 class HeldOutput {
  public:
-  // The file is made in $TMPDIR, or /tmp.
+  // The file is made in the user's temporary folder ($TMPDIR, or /tmp).
   HeldOutput();
   ~HeldOutput();
   HeldOutput(const HeldOutput&) = delete;
   HeldOutput& operator=(const HeldOutput&) = delete;
 
-  bool inFile() const { return fd_ >= 0; }
-  // Keeps `bytes`; returns 0 or the errno of a failed write.
+  bool inFile() const { return fd_ != platform::kNoFile; }
+  // Keeps `bytes`; returns 0 or the host error of a failed write.
   int keep(std::string_view bytes);
-  // Hands everything kept to `sink`, in order; returns 0, the errno of a
-  // failed read of the file (negated), or the sink's errno.
+  // Hands everything kept to `sink`, in order; returns 0, the host error of
+  // a failed read of the file (negated), or the sink's error.
   int handOn(const OutputSink& sink);
 
  private:
-  int fd_ = -1;
+  platform::FileHandle fd_ = platform::kNoFile;
   std::string memory_;
 };
 

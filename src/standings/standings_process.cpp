@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "errors/memory_reserve.h"
+#include "platform/files.h"
 #include "standings/chunked_output.h"
 #include "standings/game_file_facts.h"
 #include "standings/held_output.h"
@@ -40,12 +41,15 @@ void report(const StandingsSetup& setup, std::string_view message) {
   if (setup.err) setup.err(std::string(kProgramName) + ": " + terminalSafe(message) + "\n");
 }
 
-std::string outputFailure(std::string_view what, int err) { return std::string(what) + ": " + std::strerror(err); }
+std::string outputFailure(std::string_view what, int err) {
+  return std::string(what) + ": " + platform::hostErrorText(err);
+}
 
 // The game's directory; -1 with the message when it cannot be opened.
 int openDirectory(const StandingsSetup& setup, const std::string& name, std::string& message) {
-  const int fd = ::openat(setup.baseDirectoryFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) message = outputFailure(name, errno);
+  int err = 0;
+  const int fd = platform::openDirectory(setup.baseDirectoryFd, name, err);
+  if (fd < 0) message = outputFailure(name, err);
   return fd;
 }
 
@@ -122,7 +126,7 @@ int writeStandings(const StandingsSetup& setup, const StandingsCommand& command)
   struct CloseOnExit {
     int fd;
     ~CloseOnExit() {
-      if (fd >= 0) ::close(fd);
+      if (fd >= 0) platform::closeDirectory(fd);
     }
   } closeDirectory{ownFd};
 
@@ -250,22 +254,22 @@ int runStandings(const StandingsSetup& setup) {
 int runStandingsOnConsole(std::span<const char* const> arguments) {
   // A closed standard output would be the number of the next file opened,
   // and the output would go there: it is a failed write from the start.
-  if (::fcntl(STDOUT_FILENO, F_GETFD) < 0 && errno == EBADF) {
-    const std::string message = std::string(kProgramName) + ": " + outputFailure("standard output", EBADF) + "\n";
-    fileDescriptorSink(STDERR_FILENO)(message);
+  if (int err = 0; !platform::isOpen(platform::standardOutput(), err)) {
+    const std::string message = std::string(kProgramName) + ": " + outputFailure("standard output", err) + "\n";
+    fileDescriptorSink(platform::standardError())(message);
     return 1;
   }
   try {
     StandingsSetup setup;
     setup.arguments = arguments;
-    setup.out = fileDescriptorSink(STDOUT_FILENO);
-    setup.err = fileDescriptorSink(STDERR_FILENO);
-    setup.outputFile = regularFileIdentity(STDOUT_FILENO);
+    setup.out = fileDescriptorSink(platform::standardOutput());
+    setup.err = fileDescriptorSink(platform::standardError());
+    setup.outputFile = regularFileIdentity(platform::standardOutput());
     return runStandings(setup);
   } catch (const std::bad_alloc&) {
     // Setting up the run could not have its memory.
     const std::string_view message = kOutOfMemory;
-    (void)!::write(STDERR_FILENO, message.data(), message.size());
+    (void)platform::writeAll(platform::standardError(), message);
     return 1;
   }
 }

@@ -3,18 +3,19 @@
 // that returns the exit status (0, 1 for a failure, 2 for bad usage).
 #pragma once
 
-#include <fcntl.h>
 #include <optional>
 #include <span>
 
 #include "console/output_sink.h"
 #include "input/file_identity.h"
+#include "platform/files.h"
 
 namespace ranker {
 
 struct StandingsSetup {
   std::span<const char* const> arguments;  // after the program's name
-  int baseDirectoryFd = AT_FDCWD;          // the current directory, where DIRECTORY is looked up
+  // The current directory, where DIRECTORY is looked up.
+  int baseDirectoryFd = platform::kCurrentDirectory;
   OutputSink out;                          // standard output
   OutputSink err;                          // standard error: "ranker-standings: " and the message, LF
   std::optional<FileIdentity> outputFile;  // standard output, when it is a regular file

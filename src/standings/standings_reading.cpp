@@ -106,12 +106,10 @@ class Reading {
   void openOwnFile(const std::optional<FileIdentity>& identity) {
     closeOwnFile();
     if (!identity) return;
-    try {
-      const OpenedFile file = openDataFile(setup_.directoryFd, file_);
-      ownFd_ = file.fd;
-      if (file.identity != identity) closeOwnFile();
-    } catch (const RunError&) {
-    }
+    const OpenedFile file = openDataFile(setup_.directoryFd, file_);
+    if (file.failure != 0) return;
+    ownFd_ = static_cast<int>(file.handle);
+    if (file.identity != identity) closeOwnFile();
   }
   void closeOwnFile() {
     if (ownFd_ >= 0) ::close(ownFd_);

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <cstdint>
-#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "input/file_identity.h"
+#include "platform/files.h"
 #include "report/standing.h"
 
 namespace ranker {
@@ -38,7 +38,7 @@ struct StandingsReceiver {
 };
 
 struct StandingsReading {
-  int directoryFd = AT_FDCWD;
+  int directoryFd = platform::kCurrentDirectory;
   // How messages name the files: "" or a directory with its trailing '/'.
   std::string fileNamePrefix;
   // Standard output, when it is a regular file, and the file the output

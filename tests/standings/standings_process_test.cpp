@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -283,7 +284,7 @@ TEST(StandingsFailures, MessagesOnStandardErrorAndNothingHeldOnStandardOutput) {
 
 TEST(StandingsFailures, ADirectoryArgumentNamesTheFiles) {
   TempDir dir;
-  ASSERT_EQ(::mkdirat(dir.fd(), "game", 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("game")));
   const Outcome missing = standings(dir, {"game/"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "ranker-standings: game/VXM.CFG: not found\n");

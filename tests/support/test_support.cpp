@@ -1,31 +1,33 @@
 #include "support/test_support.h"
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
-#include <pty.h>
+#include <random>
 #include <sstream>
 #include <stdexcept>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
+
+#include "platform/files.h"
 
 namespace ranker::testing {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ranker-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A new name, made by this process alone and open to its owner alone.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; path_.empty(); ++attempt) {
+    if (attempt == 100) throw std::runtime_error("no temporary directory could be made");
+    const std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / ("ranker-test-" + std::to_string(random() % 1000000000));
+    std::error_code failed;
+    if (std::filesystem::create_directory(candidate, failed)) path_ = candidate.string();
+  }
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+  int ignored = 0;
+  fd_ = platform::openDirectory(platform::kCurrentDirectory, path_, ignored);
 }
 
 TempDir::~TempDir() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) platform::closeDirectory(fd_);
   std::error_code ignored;
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
   std::filesystem::remove_all(path_, ignored);
@@ -52,101 +54,6 @@ RunResult runInProcess(const TempDir& dir, const TerminalFacts& console) {
 RunResult runBinary(const std::string& dir) {
   const BinaryResult r = runBinaryIn(dir);
   return RunResult{r.signal != 0 ? 128 + r.signal : r.exitStatus, r.out};
-}
-
-namespace {
-
-std::vector<char*> commandLine(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv{const_cast<char*>("ranker")};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  return argv;
-}
-
-}  // namespace
-
-pid_t startOnTerminal(const std::string& dir, int& master, const std::vector<std::string>& arguments,
-                      const std::function<void()>& prepareChild) {
-  std::vector<char*> argv = commandLine(arguments);
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    // A terminal that takes control sequences, whatever TERM the tests run
-    // with (a CI machine's is often "dumb").
-    ::setenv("TERM", "xterm", 1);
-    if (prepareChild) prepareChild();
-    ::execv(RANKER_BINARY, argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-std::string readTerminalToTheEnd(int master, int seconds) {
-  std::string seen;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buffer[512];
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0) break;  // the program has gone and the terminal has hung up
-    seen.append(buffer, static_cast<size_t>(n));
-  }
-  return seen;
-}
-
-TerminalRun runOnTerminal(const std::string& dir, const std::vector<std::string>& arguments,
-                          const std::function<void()>& prepareChild, int seconds) {
-  TerminalRun run;
-  int master = -1;
-  const pid_t pid = startOnTerminal(dir, master, arguments, prepareChild);
-  if (pid < 0) return run;
-  run.out = readTerminalToTheEnd(master, seconds);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ::close(master);
-  if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-  return run;
-}
-
-BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& prepareChild, int timeoutSeconds,
-                         const std::string& binary, const std::vector<std::string>& arguments) {
-  BinaryResult result;
-  const std::string outPath = dir + "/.stdout";
-  std::vector<char*> argv = commandLine(arguments);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::close(in);
-    ::close(out);
-    if (prepareChild) prepareChild();
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  for (;;) {
-    pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
-    if (done == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      result.timedOut = true;
-      ::kill(pid, SIGKILL);
-      ::wait4(pid, &status, 0, &usage);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.maxRssKiB = usage.ru_maxrss;
-  result.out = readFile(outPath);
-  ::unlink(outPath.c_str());
-  return result;
 }
 
 std::string crlfLines(std::initializer_list<std::string_view> lines) {
