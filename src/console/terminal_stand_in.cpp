@@ -9,6 +9,8 @@ bool terminalIsDumb() { return false; }
 
 TerminalFacts probeTerminal(bool) { return TerminalFacts{}; }
 
+bool askCursorPosition(int&, int&) { return false; }
+
 void installTerminalRestore(bool) {}
 
 void removeTerminalRestore() {}
