@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "report/run_cases.h"
 #include "support/test_support.h"
@@ -107,31 +109,86 @@ TEST(FaultRuns, UnreadableFilesAsAnUnprivilegedUser) {
   EXPECT_EQ(r.out, "VXM.CFG Not Found\r\n");
 }
 
-// The whole run fits in a 16 KiB stack. The limit counts the environment
-// too: the run gets one of a small login shell's size (PATH and 1,000 bytes
-// more). The kernel places the stack at a random offset, so the report
-// runs many times; a run whose frames are 1 KiB too deep fails in about
-// one of ten.
+#if !defined(__SANITIZE_ADDRESS__)
+// A child's environment of a small login shell's size (PATH and 1,000 bytes
+// more, plus `padding` bytes) and a 16 KiB stack limit, which counts the
+// environment too; `fixedPlace` turns off the kernel's random placement of
+// the stack.
+void smallStack(std::size_t padding, bool fixedPlace) {
+  ::clearenv();
+  ::setenv("PATH", "/usr/bin:/bin", 1);
+  ::setenv("PADDING", std::string(1000 + padding, 'x').c_str(), 1);
+  if (fixedPlace && ::personality(ADDR_NO_RANDOMIZE) == -1) ::_exit(125);
+  const rlimit limit{16 * 1024, 16 * 1024};
+  if (::setrlimit(RLIMIT_STACK, &limit) != 0) ::_exit(125);
+}
+
+// With the stack in its fixed place: the most padding with which the run of
+// `arguments` in `dir` still prints `expected` under the 16 KiB limit, the
+// room the run leaves in that stack.
+std::size_t roomLeft(const TempDir& dir, const std::vector<std::string>& arguments, const std::string& expected) {
+  auto fits = [&](std::size_t padding) {
+    const BinaryResult r = runBinaryIn(
+        dir.path(), [padding] { smallStack(padding, true); }, 120, RANKER_BINARY, arguments);
+    return r.signal == 0 && r.exitStatus == 0 && r.out == expected;
+  };
+  std::size_t fitting = 0;
+  std::size_t failing = 16 * 1024;
+  if (!fits(fitting)) return 0;
+  while (failing - fitting > 1) {
+    const std::size_t middle = (fitting + failing) / 2;
+    (fits(middle) ? fitting : failing) = middle;
+  }
+  return fitting;
+}
+#endif
+
+// The whole run fits in a 16 KiB stack: the report, and a run that ends in
+// a failure message (which raises, and unwinds its stack).
 TEST(FaultRuns, ARunFitsInA16KiBStack) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' own frames need more stack";
 #else
-  TempDir dir;
-  dir.write("VXM.CFG", configWith("10"));
-  dir.write("WINNERS.VXM", readFile(RANKER_SOURCE_DIR "/examples/game/WINNERS.VXM") + "9000,Z\r\n");
-  auto smallStack = [] {
-    ::clearenv();
-    ::setenv("PATH", "/usr/bin:/bin", 1);
-    ::setenv("PADDING", std::string(1000, 'x').c_str(), 1);
-    const rlimit limit{16 * 1024, 16 * 1024};
-    if (::setrlimit(RLIMIT_STACK, &limit) != 0) ::_exit(125);
-  };
-  const RunResult expected = runInProcess(dir);
-  for (int i = 0; i < 60; ++i) {
-    const BinaryResult r = runBinaryIn(dir.path(), smallStack);
-    ASSERT_EQ(r.signal, 0) << "run " << i;
-    ASSERT_EQ(r.exitStatus, 0) << "run " << i;
-    ASSERT_EQ(r.out, expected.out) << "run " << i;
+  TempDir report;
+  report.write("VXM.CFG", configWith("10"));
+  report.write("WINNERS.VXM", readFile(RANKER_SOURCE_DIR "/examples/game/WINNERS.VXM") + "9000,Z\r\n");
+  TempDir notFound;
+  const struct {
+    const char* name;
+    const TempDir& dir;
+  } runs[] = {{"report", report}, {"VXM.CFG not found", notFound}};
+
+  // The kernel puts the stack's top at a random offset below its first
+  // page, up to 8 KiB: every run many times. A run whose frames are 2 KiB
+  // too deep fails in about one of eight.
+  for (const auto& run : runs) {
+    const RunResult expected = runInProcess(run.dir);
+    for (int i = 0; i < 60; ++i) {
+      const BinaryResult r = runBinaryIn(run.dir.path(), [] { smallStack(0, false); });
+      ASSERT_EQ(r.signal, 0) << run.name << ", run " << i;
+      ASSERT_EQ(r.exitStatus, 0) << run.name << ", run " << i;
+      ASSERT_EQ(r.out, expected.out) << run.name << ", run " << i;
+    }
+  }
+
+  // Where the placement can be fixed, the worst one is measured instead of
+  // drawn: the room a run leaves must hold the largest offset. And a run
+  // needs no more stack than the dynamic linker's start-up of the program
+  // (a static binary has none), which "--version" leaves as the deepest
+  // part of its run (its longer command line costs it a little room).
+  const int personality = ::personality(0xffffffff);
+  if (personality == -1 || ::personality(static_cast<unsigned>(personality) | ADDR_NO_RANDOMIZE) == -1) {
+    GTEST_SKIP() << "the stack's placement cannot be fixed here";
+  }
+  ::personality(static_cast<unsigned>(personality));
+  constexpr std::size_t kLargestOffset = 8 * 1024 + 16;
+  const std::size_t startUp = roomLeft(notFound, {"--version"}, "ranker " RANKER_VERSION "\n");
+  for (const auto& run : runs) {
+    const std::size_t room = roomLeft(run.dir, {}, runInProcess(run.dir).out);
+    EXPECT_GE(room, kLargestOffset) << run.name;
+#if !defined(RANKER_STATIC_BINARY)
+    EXPECT_GE(room, startUp) << run.name << ": deeper than the start-up by " << startUp - room << " bytes";
+#endif
   }
 #endif
 }
