@@ -6,37 +6,22 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <utime.h>
 #include <vector>
 
 #include "report/run_cases.h"
 #include "standings/standings_process.h"
+#include "support/standings_run.h"
 #include "support/test_support.h"
 
 namespace ranker::testing {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = StandingsOutcome;
 
 Outcome standings(const TempDir& dir, std::vector<const char*> arguments) {
-  Outcome o;
-  StandingsSetup setup;
-  setup.arguments = arguments;
-  setup.baseDirectoryFd = dir.fd();
-  setup.out = [&o](std::string_view bytes) {
-    o.out.append(bytes);
-    return 0;
-  };
-  setup.err = [&o](std::string_view bytes) {
-    o.err.append(bytes);
-    return 0;
-  };
-  o.status = runStandings(setup);
-  return o;
+  return runStandingsIn(dir, std::move(arguments));
 }
 
 // 2026-12-24 18:30:05 UTC.

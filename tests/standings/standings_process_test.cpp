@@ -8,39 +8,22 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/run_cases.h"
 #include "standings/entry_texts.h"
 #include "standings/standings_command.h"
+#include "support/standings_run.h"
 #include "support/test_support.h"
 
 namespace ranker::testing {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = StandingsOutcome;
 
-// A run with `arguments` in `dir`; the output fails with `outFailure` (0: never).
 Outcome standings(const TempDir& dir, std::vector<const char*> arguments, int outFailure = 0) {
-  Outcome o;
-  StandingsSetup setup;
-  setup.arguments = arguments;
-  setup.baseDirectoryFd = dir.fd();
-  setup.out = [&o, outFailure](std::string_view bytes) {
-    if (outFailure != 0) return outFailure;
-    o.out.append(bytes);
-    return 0;
-  };
-  setup.err = [&o](std::string_view bytes) {
-    o.err.append(bytes);
-    return 0;
-  };
-  o.status = runStandings(setup);
-  return o;
+  return runStandingsIn(dir, std::move(arguments), outFailure);
 }
 
 TEST(StandingsCommand, ReadsFormatDirectoryAndRequests) {
