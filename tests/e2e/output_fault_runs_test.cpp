@@ -150,18 +150,7 @@ TEST(FaultRuns, EveryAddressSpaceLimitGivesTheReportOrOutOfMemory) {
   int reports = 0;
   int outOfMemory = 0;
   for (long kib = 1024; kib <= 12 * 1024; kib += 16) {
-    BinaryResult r = runBinaryIn(
-        dir.path(),
-        [kib, errPath] {
-          const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-          ::dup2(err, 2);
-          ::close(err);
-          const rlimit none{0, 0};
-          ::setrlimit(RLIMIT_CORE, &none);
-          const rlimit space{static_cast<rlim_t>(kib) * 1024, static_cast<rlim_t>(kib) * 1024};
-          ::setrlimit(RLIMIT_AS, &space);
-        },
-        30);
+    BinaryResult r = runBinaryIn(dir.path(), limitAddressSpace(kib, errPath), 30);
     ASSERT_FALSE(r.timedOut) << kib << " KiB";
     ASSERT_EQ(r.signal, 0) << kib << " KiB";
     if (r.exitStatus == 127 && r.out.empty()) continue;  // the loader could not start it

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -151,18 +150,8 @@ TEST(StandingsBinary, EveryAddressSpaceLimitGivesTheOutputOrOutOfMemory) {
       // 4 KiB steps where the loader starts it but memory is short for a run.
       for (long kib = 2048; kib <= 8 * 1024; kib += kib >= 3328 && kib < 4608 ? 4 : 64) {
         if (toFile) dir.write("published", "old");
-        const BinaryResult r = runBinaryIn(
-            dir.path(),
-            [kib, errPath] {
-              const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-              ::dup2(err, 2);
-              ::close(err);
-              const rlimit none{0, 0};
-              ::setrlimit(RLIMIT_CORE, &none);
-              const rlimit space{static_cast<rlim_t>(kib) * 1024, static_cast<rlim_t>(kib) * 1024};
-              ::setrlimit(RLIMIT_AS, &space);
-            },
-            30, RANKER_STANDINGS_BINARY, arguments);
+        const BinaryResult r =
+            runBinaryIn(dir.path(), limitAddressSpace(kib, errPath), 30, RANKER_STANDINGS_BINARY, arguments);
         ASSERT_FALSE(r.timedOut) << what << ", " << kib << " KiB";
         ASSERT_EQ(r.signal, 0) << what << ", " << kib << " KiB: " << readFile(errPath);
         if (r.exitStatus == 127 && r.out.empty()) continue;  // the loader could not start it

@@ -61,6 +61,10 @@ BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& pr
                          int timeoutSeconds = 120, const std::string& binary = RANKER_BINARY,
                          const std::vector<std::string>& arguments = {});
 
+// A prepareChild for runBinaryIn: standard error to the file `errPath`, no
+// core file, and at most `kib` KiB of address space.
+std::function<void()> limitAddressSpace(long kib, const std::string& errPath);
+
 // Starts the real binary in `dir` on a new pseudo-terminal, which is then its
 // standard input, output and error, with TERM=xterm; `arguments` follow its
 // name, and `prepareChild` runs in the child before it starts. Returns the child's pid

@@ -109,4 +109,16 @@ BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& pr
   return result;
 }
 
+std::function<void()> limitAddressSpace(long kib, const std::string& errPath) {
+  return [kib, errPath] {
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ::dup2(err, 2);
+    ::close(err);
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    const rlimit space{static_cast<rlim_t>(kib) * 1024, static_cast<rlim_t>(kib) * 1024};
+    ::setrlimit(RLIMIT_AS, &space);
+  };
+}
+
 }  // namespace ranker::testing
