@@ -1,8 +1,11 @@
-// What the process learns of its terminal at start-up, and the one key read
-// at the end of a run. Only POSIX terminal calls; nothing is left changed.
+// What the process learns of its terminal at start-up, the terminal given
+// back however the process ends, and the one key read at the end of a run.
+// One implementation for each host: terminal_posix.cpp (a terminal reached
+// through termios and control sequences), terminal_windows.cpp (the
+// console). Nothing is left changed when the run is over.
 #pragma once
 
-namespace ranker {
+namespace ranker::platform {
 
 struct TerminalFacts {
   bool stdoutIsTerminal = false;
@@ -62,4 +65,4 @@ void settleCursorQuery();
 // reads one key from standard input without echo and restores the settings.
 void waitForKeyOnTerminal();
 
-}  // namespace ranker
+}  // namespace ranker::platform

@@ -1,9 +1,9 @@
-// The terminal for hosts that terminal_probe.cpp does not serve yet: the
+// The terminal for hosts that terminal_posix.cpp does not serve: the
 // display is never asked nor changed, and standard output is written as
 // redirected output whatever it is.
-#include "console/terminal_probe.h"
+#include "platform/terminal.h"
 
-namespace ranker {
+namespace ranker::platform {
 
 bool terminalIsDumb() { return false; }
 
@@ -21,4 +21,4 @@ void settleCursorQuery() {}
 
 void waitForKeyOnTerminal() {}
 
-}  // namespace ranker
+}  // namespace ranker::platform
