@@ -44,7 +44,7 @@ constexpr char kStartUpOutOfMemory[] = "\r\nOut of memory\r\n";
   if (setup.takeOverPlatform) setup.takeOverPlatform();
   program.rt.console.releasePlatform = std::move(setup.releasePlatform);
   // 4. The console printer and the console facts.
-  const TerminalFacts facts = setup.probeConsole ? setup.probeConsole() : setup.console;
+  const platform::TerminalFacts facts = setup.probeConsole ? setup.probeConsole() : setup.console;
   PrinterSetup printer;
   // A dumb terminal gets the lines of redirected output, shown as glyphs.
   printer.outputRedirected = !facts.stdoutIsTerminal || facts.dumb;
@@ -114,27 +114,27 @@ namespace {
   // Asked once; all else about the console follows from it.
   const bool stdoutIsTerminal = platform::isTerminal(platform::standardOutput());
   setup.exitAtEnd = true;
-  setup.probeConsole = [stdoutIsTerminal] { return probeTerminal(stdoutIsTerminal); };
-  setup.waitForKey = waitForKeyOnTerminal;
+  setup.probeConsole = [stdoutIsTerminal] { return platform::probeTerminal(stdoutIsTerminal); };
+  setup.waitForKey = platform::waitForKeyOnTerminal;
   setup.learnStartPlace = []() -> std::optional<DisplayPlace> {
     DisplayPlace place;
-    if (!askCursorPosition(place.row, place.column)) return std::nullopt;
+    if (!platform::askCursorPosition(place.row, place.column)) return std::nullopt;
     return place;
   };
-  setup.takeScreenLost = takeTerminalScreenLost;
+  setup.takeScreenLost = platform::takeTerminalScreenLost;
   // A failing device, a vanished pipe reader or an exceeded file size must
   // show up as a failed operation, never as a prompt or a signal.
   setup.takeOverPlatform = [stdoutIsTerminal] {
     platform::takeOverFailureNotifications();
-    if (stdoutIsTerminal) installTerminalRestore(!terminalIsDumb());
+    if (stdoutIsTerminal) platform::installTerminalRestore(!platform::terminalIsDumb());
   };
   // The failure notifications and the terminal are given back. The two
   // signals stay ignored until the process ends, which follows at once.
   setup.releasePlatform = [stdoutIsTerminal] {
     platform::releaseFailureNotifications();
     if (!stdoutIsTerminal) return;
-    settleCursorQuery();
-    removeTerminalRestore();
+    platform::settleCursorQuery();
+    platform::removeTerminalRestore();
   };
 }
 

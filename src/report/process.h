@@ -10,10 +10,10 @@
 #include "console/console_printer.h"
 #include "console/output_sink.h"
 #include "console/screen_model.h"
-#include "console/terminal_probe.h"
 #include "input/field_reader.h"
 #include "input/file_identity.h"
 #include "platform/files.h"
+#include "platform/terminal.h"
 #include "report/command_line.h"
 #include "report/program_variables.h"
 
@@ -27,8 +27,8 @@ struct ProcessSetup {
   int directoryFd = platform::kCurrentDirectory;
   OutputSink sink;                         // standard output
   std::optional<FileIdentity> outputFile;  // standard output, when it is a regular file
-  TerminalFacts console;                   // used when probeConsole is not set
-  std::function<TerminalFacts()> probeConsole;
+  platform::TerminalFacts console;         // used when probeConsole is not set
+  std::function<platform::TerminalFacts()> probeConsole;
   // The display's start position, asked only when a run needs it
   // (PrinterSetup::learnStart); unset: console.startRow and startColumn.
   StartPlaceSource learnStartPlace;

@@ -16,68 +16,12 @@
 
 #include "console/pane_cases.h"
 #include "console/terminal_renderer.h"
+#include "console/tmux_pane.h"
 #include "report/run_cases.h"
 #include "support/test_support.h"
 
 namespace ranker::testing {
 namespace {
-
-bool haveTmux() { return outputOf("command -v tmux").find("tmux") != std::string::npos; }
-
-// Runs `script` (sh) in a fresh tmux server with a width x rows pane; waits
-// until it has touched `doneFile`, then captures the pane.
-class Tmux {
- public:
-  Tmux() : socket_("ranker-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++)) {}
-  ~Tmux() { tmux("kill-server 2>/dev/null"); }
-
-  std::string tmux(const std::string& args) { return outputOf("tmux -L " + socket_ + " " + args); }
-
-  bool start(const std::string& scriptPath, int width, int rows, bool utf8 = true) {
-    const std::string locale = utf8 ? "C.UTF-8" : "C";
-    tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(rows) +
-         " -s main 'env LANG=" + locale + " LC_ALL=" + locale + " sh " + scriptPath + "'");
-    return tmux("has-session -t main 2>&1").empty();
-  }
-
-  static bool waitFor(const std::string& path, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (::access(path.c_str(), F_OK) == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
-  PaneResult capture(int rows) {
-    PaneResult result;
-    std::istringstream text(tmux("capture-pane -p -t main"));
-    std::string line;
-    while (std::getline(text, line)) result.rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
-    result.rows.resize(static_cast<size_t>(rows));
-    std::istringstream cursor(tmux("display-message -p -t main '#{cursor_y} #{cursor_x}'"));
-    cursor >> result.cursorRow >> result.cursorColumn;
-    ++result.cursorRow;
-    ++result.cursorColumn;
-    return result;
-  }
-
- private:
-  static inline int counter_ = 0;
-  std::string socket_;
-};
-
-PaneResult runInPane(const PaneCase& c, const TempDir& dir) {
-  const std::string script = dir.file("run.sh");
-  const std::string done = dir.file("done");
-  std::ofstream(script) << "trap true INT\n"
-                        << c.before << "cd '" << dir.path() << "'\n"
-                        << RANKER_BINARY << "\ntouch '" << done << "'\nsleep 60\n";
-  Tmux tmux;
-  if (!tmux.start(script, c.width, c.rows, c.utf8)) ADD_FAILURE() << "tmux did not start";
-  if (!Tmux::waitFor(done, 20)) ADD_FAILURE() << "ranker did not finish in the pane";
-  return tmux.capture(c.rows);
-}
 
 class Pane : public ::testing::TestWithParam<PaneCase> {};
 
@@ -87,7 +31,7 @@ TEST_P(Pane, ShowsWhatTheScreenModelHolds) {
   TempDir dir;
   dir.write("VXM.CFG", c.config);
   if (c.hasWinners) dir.write("WINNERS.VXM", c.winners);
-  PaneResult shown = runInPane(c, dir);
+  PaneResult shown = runInPane(c, dir, RANKER_BINARY);
   ASSERT_TRUE(c.before.empty()) << "cases with earlier content are checked by hand";
   PaneResult model = modelOf(c, dir, 1);
   for (size_t r = 0; r < model.rows.size(); ++r) EXPECT_EQ(shown.rows[r], model.rows[r]) << "row " << r + 1;
@@ -104,7 +48,7 @@ TEST(PaneByHand, FailureMessageBelowEarlierContentWithoutClearing) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   PaneCase c = paneCase("", "", false, "", 80, 25, "printf 'old one\\nold two\\n'\n");
-  PaneResult shown = runInPane(c, dir);
+  PaneResult shown = runInPane(c, dir, RANKER_BINARY);
   EXPECT_EQ(shown.rows[0], "old one");
   EXPECT_EQ(shown.rows[1], "old two");
   EXPECT_EQ(shown.rows[2], "VXM.CFG Not Found");
@@ -118,7 +62,7 @@ TEST(PaneByHand, StartOnTheBottomRowScrollsTheWindowFirst) {
   TempDir dir;
   dir.write("VXM.CFG", configWith("10"));
   PaneCase c = paneCase("", "", false, "", 80, 25, "i=1; while [ $i -le 24 ]; do echo L$i; i=$((i+1)); done\n");
-  PaneResult shown = runInPane(c, dir);
+  PaneResult shown = runInPane(c, dir, RANKER_BINARY);
   // The window (rows 1-24) scrolls once for the start on row 25 and once per
   // line end on its bottom row; row 25 stays blank.
   for (int r = 1; r <= 21; ++r) EXPECT_EQ(shown.rows[static_cast<size_t>(r - 1)], "L" + std::to_string(r + 3));
@@ -147,23 +91,6 @@ TEST(PaneByHand, BackgroundJobDoesNotStopOnTheCursorQuery) {
   bool shown = false;
   for (const std::string& row : tmux.capture(25).rows) shown = shown || row.find("Colonel") != std::string::npos;
   EXPECT_TRUE(shown) << "the background run was stopped";
-}
-
-bool paneShows(Tmux& tmux, const std::string& text, int rows) {
-  for (const std::string& row : tmux.capture(rows).rows) {
-    if (row.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// Whether the pane shows `text` within `seconds`.
-bool paneComesToShow(Tmux& tmux, const std::string& text, int rows, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!paneShows(tmux, text, rows)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 // Lines typed while the run starts, whole or not yet ended, are left for

@@ -8,10 +8,12 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "console/terminal_probe.h"
+#include "platform/terminal.h"
 #include "report/process.h"
 
 namespace ranker::testing {
+
+using platform::TerminalFacts;
 
 // A fresh directory under the system's temporary directory, removed with its contents.
 class TempDir {

@@ -1,4 +1,4 @@
-#include "console/terminal_probe.h"
+#include "platform/terminal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace ranker {
+namespace ranker::platform {
 namespace {
 
 constexpr int kAnswerDeadlineMs = 250;
@@ -439,4 +439,4 @@ void waitForKeyOnTerminal() {
   if (changed) leaveRawSettings(STDIN_FILENO, saved);
 }
 
-}  // namespace ranker
+}  // namespace ranker::platform

@@ -1,8 +1,11 @@
-// What the process learns of its terminal at start-up, and the one key read
-// at the end of a run. Only POSIX terminal calls; nothing is left changed.
+// What the process learns of its terminal at start-up, the terminal given
+// back however the process ends, and the one key read at the end of a run.
+// One implementation for each host: terminal_posix.cpp (a terminal reached
+// through termios and control sequences), terminal_windows.cpp (the
+// console). Nothing is left changed when the run is over.
 #pragma once
 
-namespace ranker {
+namespace ranker::platform {
 
 struct TerminalFacts {
   bool stdoutIsTerminal = false;
@@ -21,7 +24,10 @@ struct TerminalFacts {
 bool terminalIsDumb();
 
 // Asks the terminal on standard output for its size (a dumb terminal is not
-// asked: 80 columns); not for its cursor (askCursorPosition).
+// asked: 80 columns); not for its cursor (askCursorPosition). On Windows
+// this also switches the console to take control sequences; a console that
+// cannot take them is told as no terminal (standard output then gets the
+// lines of redirected output), and removeTerminalRestore switches it back.
 // `stdoutIsTerminal` is what isatty says of standard output; standard input
 // is looked at only when it is true (the console's facts need both).
 TerminalFacts probeTerminal(bool stdoutIsTerminal);
@@ -42,7 +48,10 @@ bool askCursorPosition(int& row, int& column);
 // `sequences`: whether the terminal takes control sequences (not a dumb one).
 // The stop key (Ctrl-Z) gives the terminal back the same way before the job
 // stops, and takes it again when the job goes on; that, and a change of the
-// terminal's size, mark the screen as lost (takeTerminalScreenLost).
+// terminal's size, mark the screen as lost (takeTerminalScreenLost). On
+// Windows the console's control handler does the same for Ctrl-C,
+// Ctrl-Break and a closed window, and the console's modes and code page go
+// back with it.
 void installTerminalRestore(bool sequences);
 void removeTerminalRestore();
 
@@ -62,4 +71,4 @@ void settleCursorQuery();
 // reads one key from standard input without echo and restores the settings.
 void waitForKeyOnTerminal();
 
-}  // namespace ranker
+}  // namespace ranker::platform
