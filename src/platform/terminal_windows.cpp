@@ -103,7 +103,11 @@ BOOL WINAPI giveConsoleBackAndEnd(DWORD event) {
   ::AcquireSRWLockExclusive(&gLock);  // kept: the process ends with it held
   if (gRunThread != nullptr) ::SuspendThread(gRunThread);
   setConsoleBack(true);
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ::ExitProcess(STATUS_CONTROL_C_EXIT);
+  // Ended at once: ExitProcess would run the C runtime's exit steps, whose
+  // locks the held thread may have.
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    ::TerminateProcess(::GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  }
   return FALSE;
 }
 
