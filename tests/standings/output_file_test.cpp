@@ -15,8 +15,8 @@
 #include <utime.h>
 #include <vector>
 
+#include "platform/replaced_file.h"
 #include "report/run_cases.h"
-#include "standings/replaced_file.h"
 #include "standings/standings_process.h"
 #include "support/standings_run.h"
 #include "support/test_support.h"
@@ -25,6 +25,8 @@ namespace ranker::testing {
 namespace {
 
 using Outcome = StandingsOutcome;
+using platform::ReplacedFile;
+using platform::TemporaryFile;
 
 Outcome standings(const TempDir& dir, std::vector<const char*> arguments) {
   return runStandingsIn(dir, std::move(arguments));
@@ -232,7 +234,7 @@ TEST(ReplacedFile, EitherKindOfTemporaryFileLeavesTheOldFileOrTheNewOneWhole) {
       dir.write("page", "old");
       {
         ReplacedFile file(kind);
-        ASSERT_EQ(file.open(dir.fd(), "page"), 0);
+        ASSERT_FALSE(file.open(dir.fd(), "page"));
         ASSERT_EQ(file.write("new bytes"), 0);
         EXPECT_EQ(readFile(dir.file("page")), "old");
         const std::vector<std::string> whileWriting = entriesOf(dir.path());
