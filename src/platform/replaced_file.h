@@ -23,9 +23,9 @@
 // for deletion until commit(), so that the system removes it whatever ends
 // the process; the file takes the folder's permissions, as any new file
 // there does (see replaced_file_windows.cpp). A FILE that another program
-// holds open is replaced when that program shares it for deletion;
-// otherwise commit() fails with a sharing violation and FILE keeps its
-// old bytes.
+// holds open is replaced when that program shares it for deletion and the
+// system renames over an open file (Windows 10 on); otherwise commit()
+// fails with a sharing violation and FILE keeps its old bytes.
 #pragma once
 
 #include <cstdint>

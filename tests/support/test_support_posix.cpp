@@ -1,8 +1,10 @@
 // The real binary's runs on POSIX: fork and exec, on a pseudo-terminal or
 // with standard output to a file.
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -108,5 +110,16 @@ BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& pr
   ::unlink(outPath.c_str());
   return result;
 }
+
+bool mayPutBackTerminalInput() {
+  std::ifstream sysctl("/proc/sys/dev/tty/legacy_tiocsti");
+  int legacy = 1;
+  if (!(sysctl >> legacy)) return true;  // a kernel from before the sysctl
+  return legacy != 0 || ::geteuid() == 0;
+}
+
+int hostDiskFullError() { return ENOSPC; }
+
+int hostDeviceError() { return EIO; }
 
 }  // namespace ranker::testing
