@@ -38,6 +38,9 @@ enum class FileKind { regular, directory, other };
 struct FileFacts {
   FileKind kind = FileKind::other;
   FileIdentity identity;  // meaningful for a regular file
+  // The last change of a regular file's data, in whole seconds since 1970
+  // (UTC), rounded down.
+  std::int64_t modified = 0;
 };
 
 // Opens the directory `path` (relative to `directory`) for looking names up
@@ -58,6 +61,12 @@ std::optional<FileFacts> fileFacts(FileHandle handle);
 // Whether `path` (relative to `directory`) is an existing directory.
 bool isDirectory(int directory, const std::string& path);
 
+// The last component of the full path of `directory` (kCurrentDirectory:
+// the current one), as the system names it: "vexmoor" for /srv/vexmoor or
+// C:\\games\\vexmoor; nothing when it cannot be told (a directory that has
+// been removed), or for the root.
+std::optional<std::string> directoryName(int directory);
+
 // Calls `each` with the name of every entry of the directory `path`
 // (relative to `directory`; empty: `directory` itself). False when the
 // directory cannot be listed.
@@ -66,6 +75,10 @@ bool listDirectory(int directory, const std::string& path, const std::function<v
 // Reads up to `size` bytes into `to`: the count, 0 at the end of the file,
 // or -1 with `hostError` set. An interrupted read is tried again.
 std::ptrdiff_t readFile(FileHandle handle, void* to, std::size_t size, int& hostError);
+
+// Reads up to `size` bytes from `offset` on into `to`, as readFile does,
+// and leaves the position of `handle` where it was.
+std::ptrdiff_t readFileAt(FileHandle handle, void* to, std::size_t size, std::uint64_t offset, int& hostError);
 
 // Whether a read of `handle` would return at once (data, the end of the
 // file or a failure) as far as can be told without reading; false when it

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -69,12 +70,31 @@ std::optional<FileFacts> fileFacts(FileHandle handle) {
   FileFacts facts;
   facts.kind = S_ISREG(st.st_mode) ? FileKind::regular : S_ISDIR(st.st_mode) ? FileKind::directory : FileKind::other;
   facts.identity = FileIdentity{st.st_dev, st.st_ino};
+  facts.modified = static_cast<std::int64_t>(st.st_mtime);
   return facts;
 }
 
 bool isDirectory(int directory, const std::string& path) {
   struct stat st {};
   return ::fstatat(directory, path.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> directoryName(int directory) {
+  std::string path(PATH_MAX, '\0');
+  if (directory == AT_FDCWD) {
+    if (::getcwd(path.data(), path.size()) == nullptr) return std::nullopt;
+    path.resize(std::strlen(path.c_str()));
+  } else {
+    const std::string link = "/proc/self/fd/" + std::to_string(directory);
+    const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
+    if (n <= 0 || static_cast<std::size_t>(n) == path.size()) return std::nullopt;
+    path.resize(static_cast<std::size_t>(n));
+  }
+  // Only a path: "/proc/self/fd/N" of what is no longer there reads "... (deleted)".
+  if (!path.starts_with('/') || path.ends_with(" (deleted)")) return std::nullopt;
+  std::string name = path.substr(path.rfind('/') + 1);
+  if (name.empty()) return std::nullopt;
+  return name;
 }
 
 bool listDirectory(int directory, const std::string& path, const std::function<void(std::string_view)>& each) {
@@ -99,6 +119,15 @@ std::ptrdiff_t readFile(FileHandle handle, void* to, std::size_t size, int& host
   ssize_t got;
   do {
     got = ::read(descriptor(handle), to, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) hostError = errno;
+  return got;
+}
+
+std::ptrdiff_t readFileAt(FileHandle handle, void* to, std::size_t size, std::uint64_t offset, int& hostError) {
+  ssize_t got;
+  do {
+    got = ::pread(descriptor(handle), to, size, static_cast<off_t>(offset));
   } while (got < 0 && errno == EINTR);
   if (got < 0) hostError = errno;
   return got;

@@ -7,75 +7,13 @@
 
 #include "platform/files.h"
 #include "platform/host_failure.h"
+#include "platform/windows_names.h"
 
 namespace ranker::platform {
 namespace {
 
-HANDLE systemHandle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
-
-// File names are bytes; the system's are UTF-16. UTF-8 both ways, whatever
-// the system's code page, so that the same name is the same file anywhere.
-std::wstring wideName(std::string_view name) {
-  if (name.empty()) return {};
-  const int size = static_cast<int>(name.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, name.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, name.data(), size, wide.data(), length);
-  return wide;
-}
-
-std::string narrowName(const wchar_t* name) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return {};
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, name, -1, narrow.data(), length, nullptr, nullptr);
-  narrow.pop_back();  // the terminating NUL
-  return narrow;
-}
-
-// Windows has no descriptor of a directory to look names up in: an opened
-// directory is its full path, and `directory` its index among them.
-std::vector<std::wstring>& openedDirectories() {
-  static std::vector<std::wstring> directories;
-  return directories;
-}
-
-std::wstring underDirectory(int directory, std::string_view path) {
-  if (directory == kCurrentDirectory) return wideName(path);
-  return openedDirectories()[static_cast<std::size_t>(directory)] + L'\\' + wideName(path);
-}
-
-// Whether `leaf` is one of the names that Windows takes for a device in any
-// folder ("COM1", "nul.txt", ...), whatever follows a dot.
-bool isReservedName(std::wstring_view leaf) {
-  const std::wstring_view base = leaf.substr(0, leaf.find(L'.'));
-  auto is = [&](std::wstring_view name) {
-    return base.size() == name.size() && std::equal(base.begin(), base.end(), name.begin(), [](wchar_t a, wchar_t b) {
-             return (a >= L'a' && a <= L'z' ? a - 32 : a) == b;
-           });
-  };
-  if (is(L"CON") || is(L"PRN") || is(L"AUX") || is(L"NUL")) return true;
-  return base.size() == 4 && (is(std::wstring(L"COM") + base[3]) || is(std::wstring(L"LPT") + base[3])) &&
-         base[3] >= L'1' && base[3] <= L'9';
-}
-
-// The name to give the system for `path` under `directory`: a file called
-// like a device is a file of its folder, so such a name goes whole
-// ("\\?\" and the full path) past the system's device names.
-std::wstring systemName(int directory, std::string_view path) {
-  const std::wstring name = underDirectory(directory, path);
-  const std::size_t slash = name.find_last_of(L"/\\");
-  const std::wstring leaf = slash == std::wstring::npos ? name : name.substr(slash + 1);
-  if (!isReservedName(leaf)) return name;
-  const std::wstring folder = slash == std::wstring::npos ? L"." : name.substr(0, slash + 1);
-  const DWORD length = ::GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
-  std::wstring full(length, L'\0');
-  const DWORD written = ::GetFullPathNameW(folder.c_str(), length, full.data(), nullptr);
-  if (written == 0 || written >= length) return name;
-  full.resize(written);
-  if (full.back() != L'\\') full += L'\\';
-  return L"\\\\?\\" + full + leaf;
-}
+constexpr std::int64_t kStepsPerSecond = 10'000'000;
+constexpr std::int64_t kStepsFrom1601To1970 = 11'644'473'600 * kStepsPerSecond;
 
 }  // namespace
 
@@ -86,14 +24,11 @@ int openDirectory(int directory, const std::string& path, int& hostError) {
     hostError = attributes == INVALID_FILE_ATTRIBUTES ? static_cast<int>(::GetLastError()) : ERROR_DIRECTORY;
     return -1;
   }
-  const DWORD length = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-  std::wstring full(length, L'\0');
-  const DWORD written = ::GetFullPathNameW(name.c_str(), length, full.data(), nullptr);
-  if (written == 0 || written >= length) {
+  std::wstring full = fullPath(name);
+  if (full.empty()) {
     hostError = static_cast<int>(::GetLastError());
     return -1;
   }
-  full.resize(written);
   openedDirectories().push_back(std::move(full));
   return static_cast<int>(openedDirectories().size() - 1);
 }
@@ -126,12 +61,38 @@ std::optional<FileFacts> fileFacts(FileHandle handle) {
   facts.kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory : FileKind::regular;
   facts.identity.device = information.dwVolumeSerialNumber;
   facts.identity.file = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  // 100 ns steps since 1601, as seconds since 1970, rounded down.
+  const std::int64_t steps =
+      static_cast<std::int64_t>((std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                                information.ftLastWriteTime.dwLowDateTime) -
+      kStepsFrom1601To1970;
+  facts.modified = steps >= 0 ? steps / kStepsPerSecond : -((-steps + kStepsPerSecond - 1) / kStepsPerSecond);
   return facts;
 }
 
 bool isDirectory(int directory, const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(systemName(directory, path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<std::string> directoryName(int directory) {
+  std::wstring path;
+  if (directory == kCurrentDirectory) {
+    const DWORD length = ::GetCurrentDirectoryW(0, nullptr);
+    path.resize(length);
+    const DWORD written = ::GetCurrentDirectoryW(length, path.data());
+    if (written == 0 || written >= length) return std::nullopt;
+    path.resize(written);
+  } else {
+    path = openedDirectories()[static_cast<std::size_t>(directory)];
+  }
+  while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  const std::size_t slash = path.find_last_of(L"/\\");
+  // A drive's root ("C:\\") has no name of its own.
+  if (slash == std::wstring::npos) return std::nullopt;
+  std::string name = narrowName(path.c_str() + slash + 1);
+  if (name.empty()) return std::nullopt;
+  return name;
 }
 
 bool listDirectory(int directory, const std::string& path, const std::function<void(std::string_view)>& each) {
@@ -170,6 +131,29 @@ std::ptrdiff_t readFile(FileHandle handle, void* to, std::size_t size, int& host
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
   hostError = static_cast<int>(error);
   return -1;
+}
+
+std::ptrdiff_t readFileAt(FileHandle handle, void* to, std::size_t size, std::uint64_t offset, int& hostError) {
+  // A read at an offset moves a handle's position on Windows: it is put back.
+  const HANDLE h = systemHandle(handle);
+  LARGE_INTEGER position{};
+  if (!::SetFilePointerEx(h, LARGE_INTEGER{}, &position, FILE_CURRENT)) {
+    hostError = static_cast<int>(::GetLastError());
+    return -1;
+  }
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  std::ptrdiff_t result = 0;
+  if (::ReadFile(h, to, static_cast<DWORD>(size), &got, &at)) {
+    result = got;
+  } else if (const DWORD error = ::GetLastError(); error != ERROR_HANDLE_EOF) {
+    hostError = static_cast<int>(error);
+    result = -1;
+  }
+  ::SetFilePointerEx(h, position, nullptr, FILE_BEGIN);
+  return result;
 }
 
 int writeAll(FileHandle handle, std::string_view bytes) {
@@ -244,6 +228,10 @@ std::string hostErrorText(int hostError) {
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA: return "Broken pipe";
     case ERROR_SHARING_VIOLATION: return "Text file busy";
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return "File exists";
+    case ERROR_CANT_RESOLVE_FILENAME: return "Too many levels of symbolic links";
+    case ERROR_INVALID_NAME: return "Invalid argument";
     case ERROR_LOCK_VIOLATION: return "Resource temporarily unavailable";
     case ERROR_WRITE_PROTECT: return "Read-only file system";
     case ERROR_FILENAME_EXCED_RANGE: return "File name too long";

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/files.h"
+
 namespace ranker {
 
 // Why the file the reading looks up as `name` in `directoryFd` (upper-case
@@ -21,17 +23,17 @@ struct LineFacts {
   bool lfLineEnds = false;       // some line ends in LF without CR
   bool endsInEmptyLine = false;  // the last line holds nothing but blanks
 };
-// The facts of the file open on `fd`, read from its start with pread (the
-// descriptor's offset is left alone); nothing when it cannot be read.
-std::optional<LineFacts> lineFactsOf(int fd);
+// The facts of the file open on `file`, read from its start (the handle's
+// position is left alone); nothing when it cannot be read.
+std::optional<LineFacts> lineFactsOf(platform::FileHandle file);
 
-// The last component of the directory open on `directoryFd` (AT_FDCWD:
-// the current one), as the system names it: "vexmoor" for /srv/vexmoor;
+// The last component of the directory open on `directoryFd`
+// (platform::kCurrentDirectory: the current one), as the system names it: "vexmoor" for /srv/vexmoor;
 // nothing when it cannot be told, or for the root.
 std::optional<std::string> directoryNameOf(int directoryFd);
 
-// The last modification of the regular file open on `fd`, in seconds since
-// 1970; nothing for any other kind of file.
-std::optional<std::int64_t> modificationTime(int fd);
+// The last modification of the regular file open on `file`, in seconds
+// since 1970; nothing for any other kind of file.
+std::optional<std::int64_t> modificationTime(platform::FileHandle file);
 
 }  // namespace ranker

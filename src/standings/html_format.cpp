@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <string>
 
 #include "standings/entry_texts.h"
 #include "standings/formats.h"
 #include "standings/glyph_text.h"
+#include "standings/utc_time.h"
 
 namespace ranker {
 namespace {
@@ -76,12 +76,15 @@ th.place, td.place, td.points { text-align: right; white-space: nowrap; }
 
 // "2026-12-26T05:14:24Z" for the machine, "2026-12-26 05:14 UTC" for people.
 void appendTime(ChunkedOutput& out, std::int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm utc{};
-  if (::gmtime_r(&t, &utc) == nullptr) return;
-  char machine[32], shown[32];
-  std::strftime(machine, sizeof machine, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  std::strftime(shown, sizeof shown, "%Y-%m-%d %H:%M UTC", &utc);
+  const std::optional<UtcTime> utc = utcTimeOf(seconds);
+  if (!utc) return;
+  const auto twoDigits = [](int n) {
+    return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  };
+  const std::string date = std::to_string(utc->year) + "-" + twoDigits(utc->month) + "-" + twoDigits(utc->day);
+  const std::string minute = twoDigits(utc->hour) + ":" + twoDigits(utc->minute);
+  const std::string machine = date + "T" + minute + ":" + twoDigits(utc->second) + "Z";
+  const std::string shown = date + " " + minute + " UTC";
   out += "<p class=\"date\">Standings of <time datetime=\"";
   out += machine;
   out += "\">";

@@ -1,22 +1,20 @@
 #include "standings/standings_process.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "errors/memory_reserve.h"
 #include "platform/files.h"
+#include "platform/host_failure.h"
+#include "platform/replaced_file.h"
 #include "standings/chunked_output.h"
 #include "standings/game_file_facts.h"
 #include "standings/held_output.h"
-#include "standings/replaced_file.h"
 #include "standings/shown_text.h"
 #include "standings/standings_command.h"
 
@@ -53,12 +51,22 @@ int openDirectory(const StandingsSetup& setup, const std::string& name, std::str
   return fd;
 }
 
-std::string openOutputFailure(const std::string& path, int err) {
-  switch (err) {
-    case EISDIR: return path + ": is a directory";
-    case EINVAL: return path + ": is not a regular file";
-    default: return outputFailure(path, err);
+std::string openOutputFailure(const std::string& path, const platform::ReplacedFileOpening& opening) {
+  switch (opening.refusal) {
+    case platform::Refusal::directory: return path + ": is a directory";
+    case platform::Refusal::notRegularFile: return path + ": is not a regular file";
+    default: return outputFailure(path, opening.hostError);
   }
+}
+
+// The new file could not take FILE's place: another program holds FILE
+// without letting it be replaced (on Windows, opened without sharing it
+// for deletion), or a step failed.
+std::string commitFailure(const std::string& path, int err) {
+  if (platform::classifyHostError(err) == platform::HostFailure::sharingViolation) {
+    return path + ": is in use by another program";
+  }
+  return outputFailure(path, err);
 }
 
 // The page's title when none is given: the game's directory by name.
@@ -135,12 +143,12 @@ int writeStandings(const StandingsSetup& setup, const StandingsCommand& command)
   // output once all records have been read.
   const StandingsFormat& format = *command.format;
   const bool sorted = command.sort == StandingsSort::points;
-  std::optional<ReplacedFile> file;
+  std::optional<platform::ReplacedFile> file;
   std::optional<HeldOutput> held;
   if (command.outputPath) {
     file.emplace();
-    if (const int err = file->open(setup.baseDirectoryFd, *command.outputPath)) {
-      report(setup, openOutputFailure(*command.outputPath, err));
+    if (const platform::ReplacedFileOpening opening = file->open(setup.baseDirectoryFd, *command.outputPath)) {
+      report(setup, openOutputFailure(*command.outputPath, opening));
       return 1;
     }
     reading.replacedFile = file->replacedIdentity();
@@ -198,7 +206,7 @@ int writeStandings(const StandingsSetup& setup, const StandingsCommand& command)
   }
   if (file) {
     if (const int err = file->commit()) {
-      report(setup, outputFailure(*command.outputPath, err));
+      report(setup, commitFailure(*command.outputPath, err));
       return 1;
     }
   }

@@ -1,7 +1,5 @@
 #include "standings/standings_reading.h"
 
-#include <unistd.h>
-
 #include "errors/run_error.h"
 #include "input/field_reader.h"
 #include "input/file_opening.h"
@@ -75,7 +73,7 @@ class Reading {
   void winnersOpened() {
     StandingsFacts facts;
     facts.pointsPerRank = vars_.pointsPerRank;
-    if (ownFd_ >= 0) facts.winnersModified = modificationTime(ownFd_);
+    if (ownFile_ != platform::kNoFile) facts.winnersModified = modificationTime(ownFile_);
     if (receiver_.begin) receiver_.begin(facts);
   }
   void record(std::uint32_t) {
@@ -100,7 +98,7 @@ class Reading {
     std::string cause;
   };
 
-  // A second descriptor of the file the reader has just opened, when it is
+  // A second handle of the file the reader has just opened, when it is
   // a regular file: the messages and the page learn more of it than the
   // reading does.
   void openOwnFile(const std::optional<FileIdentity>& identity) {
@@ -108,17 +106,17 @@ class Reading {
     if (!identity) return;
     const OpenedFile file = openDataFile(setup_.directoryFd, file_);
     if (file.failure != 0) return;
-    ownFd_ = static_cast<int>(file.handle);
+    ownFile_ = file.handle;
     if (file.identity != identity) closeOwnFile();
   }
   void closeOwnFile() {
-    if (ownFd_ >= 0) ::close(ownFd_);
-    ownFd_ = -1;
+    if (ownFile_ != platform::kNoFile) platform::closeFile(ownFile_);
+    ownFile_ = platform::kNoFile;
   }
 
   // What the file's lines tell of a reading that ran out of data.
   std::string lineHint(bool withLine) const {
-    const std::optional<LineFacts> facts = ownFd_ >= 0 ? lineFactsOf(ownFd_) : std::nullopt;
+    const std::optional<LineFacts> facts = ownFile_ != platform::kNoFile ? lineFactsOf(ownFile_) : std::nullopt;
     if (!facts) return "";
     std::string hint;
     if (withLine) {
@@ -183,7 +181,7 @@ class Reading {
   ReadingStatement statement_ = ReadingStatement::openConfig;
   bool inWinners_ = false;
   const char* file_ = kConfigFileName;
-  int ownFd_ = -1;
+  platform::FileHandle ownFile_ = platform::kNoFile;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "errors/run_error.h"
 #include "support/printer_fixture.h"
+#include "support/test_support.h"
 
 namespace ranker::testing {
 namespace {
@@ -269,13 +270,13 @@ TEST(DisplayPrinter, ExternalLineEndMovesWithoutScrolling) {
 TEST(Printer, FailedWritesAreIgnoredButDeviceFailuresRaise) {
   ConsolePrinter p;
   PrinterSetup setup;
-  int err = ENOSPC;
+  int err = hostDiskFullError();
   setup.sink = [&err](std::string_view) { return err; };
   initializePrinter(p, std::move(setup));
   printLine(p, "lost");
   EXPECT_NO_THROW(flushOutput(p));
   EXPECT_EQ(linePosition(p), 0);
-  err = EIO;
+  err = hostDeviceError();
   printLine(p, "lost too");
   try {
     flushOutput(p);

@@ -275,6 +275,8 @@ int openCode(FieldReader& reader, std::string_view name, int channel) {
   return 0;
 }
 
+#ifndef _WIN32
+// (FIFOs are POSIX's; Windows has no named pipe in a folder.)
 // The waiting step runs before a read that would wait: on a FIFO with no
 // data ready (the step itself feeds it here, so the read never blocks), but
 // not while data is ready, and never on a regular file.
@@ -307,6 +309,7 @@ TEST(FieldReader, TheWaitingStepRunsOnlyBeforeAReadThatWouldWait) {
   closeAll(reader);
   ::close(writer);
 }
+#endif
 
 TEST(OpenForInput, ChecksNamesAndChannels) {
   TempDir dir;

@@ -184,7 +184,12 @@ TEST(StandingsFailures, ControlBytesOfTheCommandLineAreEscapedInMessages) {
   EXPECT_TRUE(option.err.starts_with("ranker-standings: unknown option '--\\x1b[2Jx'\n")) << option.err;
   const Outcome directory = standings(dir, {"game\x1b]0;title\x07"});
   EXPECT_EQ(directory.status, 1);
+#ifdef _WIN32
+  // Windows takes no control character in a name.
+  EXPECT_EQ(directory.err, "ranker-standings: game\\x1b]0;title\\x07: Invalid argument\n");
+#else
   EXPECT_EQ(directory.err, "ranker-standings: game\\x1b]0;title\\x07: No such file or directory\n");
+#endif
   const Outcome format = standings(dir, {"--format=\x9b"
                                          "csv"});
   EXPECT_TRUE(format.err.starts_with("ranker-standings: unknown format '\\x9bcsv' (json, csv or html)\n"))
@@ -302,7 +307,7 @@ TEST(StandingsFailures, AFailedWriteIsAFailure) {
   dir.write("VXM.CFG", configWith("10"));
   dir.write("WINNERS.VXM", "1,A\r\n");
   for (const char* format : {"--format=json", "--format=html", "--format=csv"}) {
-    const Outcome o = standings(dir, {format}, ENOSPC);
+    const Outcome o = standings(dir, {format}, hostDiskFullError());
     EXPECT_EQ(o.status, 1) << format;
     EXPECT_EQ(o.err, "ranker-standings: standard output: No space left on device\n") << format;
   }

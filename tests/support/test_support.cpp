@@ -72,11 +72,4 @@ std::string readFile(const std::string& path) {
   return buffer.str();
 }
 
-bool mayPutBackTerminalInput() {
-  std::ifstream sysctl("/proc/sys/dev/tty/legacy_tiocsti");
-  int legacy = 1;
-  if (!(sysctl >> legacy)) return true;  // a kernel from before the sysctl
-  return legacy != 0 || ::geteuid() == 0;
-}
-
 }  // namespace ranker::testing

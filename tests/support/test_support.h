@@ -92,6 +92,12 @@ std::string crlfLines(std::initializer_list<std::string_view> lines);
 
 std::string readFile(const std::string& path);
 
+// The host's error numbers (platform/files.h) of a full disk, which a
+// write to the display ignores, and of a device's failure, which it does
+// not (ENOSPC and EIO on POSIX).
+int hostDiskFullError();
+int hostDeviceError();
+
 // Whether a process of these tests may put bytes back into its terminal's
 // input (TIOCSTI): Linux from 6.2 on refuses it to a process without
 // CAP_SYS_ADMIN when the sysctl dev.tty.legacy_tiocsti is 0.

@@ -1,8 +1,10 @@
 // The real binary's runs on POSIX: fork and exec, on a pseudo-terminal or
 // with standard output to a file.
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -120,5 +122,16 @@ std::function<void()> limitAddressSpace(long kib, const std::string& errPath) {
     ::setrlimit(RLIMIT_AS, &space);
   };
 }
+
+bool mayPutBackTerminalInput() {
+  std::ifstream sysctl("/proc/sys/dev/tty/legacy_tiocsti");
+  int legacy = 1;
+  if (!(sysctl >> legacy)) return true;  // a kernel from before the sysctl
+  return legacy != 0 || ::geteuid() == 0;
+}
+
+int hostDiskFullError() { return ENOSPC; }
+
+int hostDeviceError() { return EIO; }
 
 }  // namespace ranker::testing

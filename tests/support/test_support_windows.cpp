@@ -67,4 +67,8 @@ BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& pr
   return result;
 }
 
+int hostDiskFullError() { return ERROR_DISK_FULL; }
+
+int hostDeviceError() { return ERROR_IO_DEVICE; }
+
 }  // namespace ranker::testing

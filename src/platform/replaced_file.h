@@ -2,7 +2,8 @@
 // temporary file beside it, which takes the path's place only once all of
 // them are on the disk. Until then, and whatever ends the process, the path
 // keeps its old file (or none); two writers of the same path leave one of
-// their files whole.
+// their files whole. One implementation for each host
+// (replaced_file_posix.cpp, replaced_file_windows.cpp).
 //
 // The temporary file is unnamed (O_TMPFILE) where the file system has it,
 // so that nothing is left behind by a kill; otherwise it is named
@@ -17,19 +18,40 @@
 // one replaced (or made, for a link that points nowhere yet), as a
 // redirection writes through the link. A path whose directory cannot be
 // written is refused.
+//
+// On Windows the temporary file is always a named one, and it is marked
+// for deletion until commit(), so that the system removes it whatever ends
+// the process; the file takes the folder's permissions, as any new file
+// there does (see replaced_file_windows.cpp). A FILE that another program
+// holds open is replaced when that program shares it for deletion and the
+// system renames over an open file (Windows 10 on); otherwise commit()
+// fails with a sharing violation and FILE keeps its old bytes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "input/file_identity.h"
+#include "platform/files.h"
 
-namespace ranker {
+namespace ranker::platform {
 
 // The temporary file: unnamed where the file system makes such files, or
 // named from the start.
 enum class TemporaryFile { unnamedWhereAble, named };
+
+// Why open() did not make the temporary file: the path is a directory, or
+// a file that is not a regular one (a device, a FIFO: a redirection writes
+// such a file in place, a rename would put a plain file in its stead), or
+// a step failed with the host error `hostError` (a loop of symbolic links,
+// a missing directory, ...).
+enum class Refusal : std::uint8_t { none, directory, notRegularFile, hostError };
+struct ReplacedFileOpening {
+  Refusal refusal = Refusal::none;
+  int hostError = 0;
+  explicit operator bool() const { return refusal != Refusal::none; }
+};
 
 class ReplacedFile {
  public:
@@ -39,19 +61,18 @@ class ReplacedFile {
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
 
-  // Makes the temporary file for `path`. Returns 0, or the errno of the
-  // failure: EISDIR for a directory, EINVAL for a file that is not a
-  // regular one (a device, a FIFO), ELOOP for a loop of symbolic links.
-  // A relative path is taken from `baseFd` (AT_FDCWD: the current directory).
-  int open(int baseFd, const std::string& path);
+  // Makes the temporary file for `path`; converts to true when it fails,
+  // with the reason. A relative path is taken from `directory` (see
+  // files.h; kCurrentDirectory: the current directory).
+  ReplacedFileOpening open(int directory, const std::string& path);
   // The file now at the path, when it is a regular file: the one commit()
   // replaces.
   std::optional<FileIdentity> replacedIdentity() const { return replaced_; }
-  // Appends `bytes`; returns 0 or the errno of the failed write.
+  // Appends `bytes`; returns 0 or the host error of the failed write.
   int write(std::string_view bytes);
   // Puts the bytes on the disk, gives the file the path and puts the
-  // directory's new entry on the disk. Returns 0 or the errno of the first
-  // failed step; the path keeps its old file when the rename has not
+  // directory's new entry on the disk. Returns 0 or the host error of the
+  // first failed step; the path keeps its old file when the rename has not
   // happened.
   int commit();
 
@@ -59,11 +80,12 @@ class ReplacedFile {
   void removeStale() const;
 
   TemporaryFile kind_;
-  int dirFd_ = -1;
-  int fd_ = -1;
+  int dirFd_ = -1;      // the path's directory (on Windows, which has no descriptor of one: unused)
+  std::string folder_;  // on Windows, the path's folder, with its trailing separator
+  FileHandle fd_ = kNoFile;
   std::string name_;      // the path's last component
   std::string tempName_;  // the temporary file's name, once it has one
   std::optional<FileIdentity> replaced_;
 };
 
-}  // namespace ranker
+}  // namespace ranker::platform

@@ -1,5 +1,3 @@
-#include "standings/replaced_file.h"
-
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -8,61 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ranker {
+#include "platform/replaced_file.h"
+#include "platform/temporary_names.h"
+
+namespace ranker::platform {
 namespace {
 
-constexpr std::string_view kTempMark = ".ranker-standings-";
-constexpr std::size_t kRandomChars = 6;
-// A longer name is cut in the temporary name, which must stay within a
-// name's 255 bytes.
-constexpr std::size_t kNameInTempName = 200;
-constexpr std::time_t kStaleSeconds = 3600;
+int descriptor(FileHandle handle) { return static_cast<int>(handle); }
 
-std::string tempPrefix(std::string_view name) {
-  std::string prefix = ".";
-  prefix += name.substr(0, kNameInTempName);
-  prefix += kTempMark;
-  return prefix;
-}
-
-// Six letters and digits, different for each call of a process and for
-// processes started at the same moment.
-std::string randomChars() {
-  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::uint64_t state = 0;
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  state += static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
-           static_cast<std::uint64_t>(now.tv_sec) ^ 0x9E3779B97F4A7C15u;
-  std::uint64_t x = state;
-  std::string text;
-  for (std::size_t i = 0; i < kRandomChars; ++i) {
-    // splitmix64's finaliser: every bit of the state reaches every letter.
-    x += 0x9E3779B97F4A7C15u;
-    std::uint64_t z = x;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    z ^= z >> 31;
-    text += kChars[z % (sizeof kChars - 1)];
-  }
-  return text;
-}
-
-// A new name for the temporary file in `dirFd` that `make` takes (it
-// returns 0, EEXIST to try another name, or another errno).
-template <class Make>
-int withNewName(const std::string& prefix, std::string& name, Make make) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = prefix + randomChars();
-    const int err = make(name);
-    if (err != EEXIST) {
-      if (err != 0) name.clear();
-      return err;
-    }
-  }
-  name.clear();
-  return EEXIST;
-}
+std::uint64_t processNumber() { return static_cast<std::uint64_t>(::getpid()); }
 
 std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
@@ -87,37 +39,39 @@ int followLinks(int baseFd, std::string& path) {
   return ELOOP;
 }
 
+ReplacedFileOpening failed(int err) { return ReplacedFileOpening{Refusal::hostError, err}; }
+
 }  // namespace
 
 ReplacedFile::~ReplacedFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) ::close(descriptor(fd_));
   if (!tempName_.empty()) ::unlinkat(dirFd_, tempName_.c_str(), 0);
   if (dirFd_ >= 0) ::close(dirFd_);
 }
 
-int ReplacedFile::open(int baseFd, const std::string& givenPath) {
+ReplacedFileOpening ReplacedFile::open(int baseFd, const std::string& givenPath) {
   std::string path = givenPath;
-  if (const int err = followLinks(baseFd, path)) return err;
+  if (const int err = followLinks(baseFd, path)) return failed(err);
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   name_ = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name_.empty() || name_ == "." || name_ == "..") return EISDIR;
+  if (name_.empty() || name_ == "." || name_ == "..") return {Refusal::directory};
   dirFd_ = ::openat(baseFd, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd_ < 0) return errno;
+  if (dirFd_ < 0) return failed(errno);
 
   struct stat old {};
   mode_t mode = 0666;  // less the umask, as open applies it
   const bool exists = ::fstatat(dirFd_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists) {
-    if (S_ISLNK(old.st_mode)) return ELOOP;
-    if (S_ISDIR(old.st_mode)) return EISDIR;
+    if (S_ISLNK(old.st_mode)) return failed(ELOOP);
+    if (S_ISDIR(old.st_mode)) return {Refusal::directory};
     // A device or a FIFO is written in place by a redirection; a rename
     // would put a plain file in its stead.
-    if (!S_ISREG(old.st_mode)) return EINVAL;
+    if (!S_ISREG(old.st_mode)) return {Refusal::notRegularFile};
     replaced_ = FileIdentity{old.st_dev, old.st_ino};
     mode = old.st_mode & 0777;
   } else if (errno != ENOENT) {
-    return errno;
+    return failed(errno);
   }
   removeStale();
 
@@ -125,30 +79,32 @@ int ReplacedFile::open(int baseFd, const std::string& givenPath) {
   if (kind_ == TemporaryFile::unnamedWhereAble) fd_ = ::openat(dirFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   // The file is given its name through /proc at the end; without /proc it
   // is a named one from the start.
-  if (fd_ >= 0 && ::faccessat(AT_FDCWD, procPath(fd_).c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
-    ::close(fd_);
-    fd_ = -1;
+  if (fd_ >= 0 && ::faccessat(AT_FDCWD, procPath(descriptor(fd_)).c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+    ::close(descriptor(fd_));
+    fd_ = kNoFile;
   }
 #endif
   if (fd_ < 0) {
-    const int err = withNewName(tempPrefix(name_), tempName_, [&](const std::string& name) {
+    const int err = withNewName(tempPrefix(name_), processNumber(), EEXIST, tempName_, [&](const std::string& name) {
       fd_ = ::openat(dirFd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       return fd_ >= 0 ? 0 : errno;
     });
-    if (err != 0) return err;
+    if (err != 0) return failed(err);
   }
   if (exists) {
     // The umask may have taken bits from the old mode. Neither of these
     // failing is a failure: a redirection would not change them either.
-    ::fchmod(fd_, mode);
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)!::fchown(fd_, old.st_uid, old.st_gid);
+    ::fchmod(descriptor(fd_), mode);
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+      (void)!::fchown(descriptor(fd_), old.st_uid, old.st_gid);
+    }
   }
-  return 0;
+  return {};
 }
 
 int ReplacedFile::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t n = ::write(descriptor(fd_), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return EIO;
@@ -158,10 +114,10 @@ int ReplacedFile::write(std::string_view bytes) {
 }
 
 int ReplacedFile::commit() {
-  if (::fsync(fd_) != 0) return errno;
+  if (::fsync(descriptor(fd_)) != 0) return errno;
   if (tempName_.empty()) {
-    const std::string source = procPath(fd_);
-    const int err = withNewName(tempPrefix(name_), tempName_, [&](const std::string& name) {
+    const std::string source = procPath(descriptor(fd_));
+    const int err = withNewName(tempPrefix(name_), processNumber(), EEXIST, tempName_, [&](const std::string& name) {
       return ::linkat(AT_FDCWD, source.c_str(), dirFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     });
     if (err != 0) return err;
@@ -185,8 +141,7 @@ void ReplacedFile::removeStale() const {
   const std::string prefix = tempPrefix(name_);
   const std::time_t now = std::time(nullptr);
   while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() != prefix.size() + kRandomChars || !name.starts_with(prefix)) continue;
+    if (!isTempName(entry->d_name, prefix)) continue;
     struct stat facts {};
     if (::fstatat(dirFd_, entry->d_name, &facts, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISREG(facts.st_mode) && facts.st_uid == ::geteuid() && facts.st_mtime + kStaleSeconds < now) {
@@ -196,4 +151,4 @@ void ReplacedFile::removeStale() const {
   ::closedir(dir);
 }
 
-}  // namespace ranker
+}  // namespace ranker::platform

@@ -1,0 +1,43 @@
+// The Windows side's file names, shared by its files: UTF-8 names as the
+// system's UTF-16 ones and back, the folders opened for looking names up
+// in, and the name to give the system for a path.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace ranker::platform {
+
+inline HANDLE systemHandle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// File names are bytes; the system's are UTF-16. UTF-8 both ways, whatever
+// the system's code page, so that the same name is the same file anywhere.
+std::wstring wideName(std::string_view name);
+std::string narrowName(const wchar_t* name);
+
+// Windows has no descriptor of a directory to look names up in: an opened
+// directory is its full path, and `directory` its index among them.
+std::vector<std::wstring>& openedDirectories();
+
+// `path` under `directory`, as given: no name of the system's changed.
+std::wstring underDirectory(int directory, std::string_view path);
+
+// The full path of `name` ("C:\games\page.html"); empty when the system
+// cannot make one.
+std::wstring fullPath(const std::wstring& name);
+
+// Whether `path` is absolute on Windows: from the root of a drive or of
+// the current drive ("C:\x", "\x", "/x"), or a drive's current folder ("C:x").
+bool isAbsolutePath(std::string_view path);
+
+// The name to give the system for `path` under `directory`: a file called
+// like a device is a file of its folder, so such a name goes whole
+// ("\\?\" and the full path) past the system's device names.
+std::wstring systemName(int directory, std::string_view path);
+
+}  // namespace ranker::platform
