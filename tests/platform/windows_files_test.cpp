@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "errors/device_failure.h"
@@ -108,6 +109,46 @@ TEST(WindowsFiles, GameFileHeldByAnotherProcessGivesTheRoutesMessage) {
     EXPECT_NE(run.out.find(std::string_view(held) == "VXM.CFG" ? "VXM.CFG Not Found" : "NO RANKINGS"),
               std::string::npos)
         << held;
+  }
+}
+
+// The four ways an open fails on Windows are four run errors; ranker.exe,
+// which opens VXM.CFG by that name alone, prints the route's message for each
+// one that such a name can meet. (A missing folder needs a folder in the name.)
+TEST(WindowsFiles, TheFourOpenFailuresAreToldApart) {
+  enum class Make { nothing, folderInItsPlace, heldWithoutSharing };
+  struct Case {
+    const char* what;
+    Make make;
+    const char* name;
+    int code;
+  } cases[] = {
+      {"a missing file", Make::nothing, "VXM.CFG", 53},
+      {"a missing folder", Make::nothing, "GONE\\VXM.CFG", 76},
+      {"refused access", Make::folderInItsPlace, "VXM.CFG", 75},
+      {"a sharing violation", Make::heldWithoutSharing, "VXM.CFG", 70},
+  };
+  TempDir missing;
+  missing.write("WINNERS.VXM", "150,Alice\r\n");
+  const RunResult notFound = runBinary(missing.path());
+  ASSERT_NE(notFound.out.find("VXM.CFG Not Found"), std::string::npos);
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("WINNERS.VXM", "150,Alice\r\n");
+    if (c.make == Make::folderInItsPlace) std::filesystem::create_directory(dir.file("VXM.CFG"));
+    if (c.make == Make::heldWithoutSharing) dir.write("VXM.CFG", configWith("10"));
+    std::optional<HeldFile> holder;
+    if (c.make == Make::heldWithoutSharing) {
+      holder.emplace(dir.file("VXM.CFG"), 0);
+      ASSERT_NE(holder->handle, INVALID_HANDLE_VALUE);
+    }
+    FieldReader reader(dir.fd());
+    EXPECT_EQ(runErrorOf([&] { openForInput(reader, c.name, 1); }), c.code) << c.what;
+    closeAll(reader);
+    if (std::string_view(c.name) != "VXM.CFG") continue;
+    const RunResult run = runBinary(dir.path());
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(run.out, notFound.out) << c.what;
   }
 }
 
