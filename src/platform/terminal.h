@@ -7,6 +7,16 @@
 
 namespace ranker::platform {
 
+// What gives a terminal its whole screen back when the run is cut short:
+// the cursor saved, the scroll region dropped (which homes the cursor on
+// some terminals), the cursor restored.
+inline constexpr char kWholeScreenBack[] =
+    "\x1b"
+    "7"
+    "\x1b[r"
+    "\x1b"
+    "8";
+
 struct TerminalFacts {
   bool stdoutIsTerminal = false;
   bool stdinIsTerminal = false;

@@ -285,16 +285,8 @@ volatile sig_atomic_t gSendsSequences = 1;
 // async-signal-safe calls; returns the descriptor whose settings were
 // changed, or -1.
 int giveTerminalBack() {
-  // Save the cursor, drop the scroll region (which homes the cursor on some
-  // terminals), restore the cursor.
-  static constexpr char kRestore[] =
-      "\x1b"
-      "7"
-      "\x1b[r"
-      "\x1b"
-      "8";
   if (gSendsSequences) {
-    ssize_t ignored = ::write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+    ssize_t ignored = ::write(STDOUT_FILENO, kWholeScreenBack, sizeof kWholeScreenBack - 1);
     (void)ignored;
   }
   const int changed = gChangedTerminal;

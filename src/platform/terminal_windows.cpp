@@ -71,16 +71,8 @@ void setConsoleBack(bool wholeScreen) {
   ConsoleChanges& c = gChanges;
   if (c.outputChanged) {
     if (wholeScreen) {
-      // Save the cursor, drop the scroll region (which homes the cursor),
-      // restore the cursor.
-      static constexpr char kRestore[] =
-          "\x1b"
-          "7"
-          "\x1b[r"
-          "\x1b"
-          "8";
       DWORD written = 0;
-      ::WriteFile(c.output, kRestore, sizeof kRestore - 1, &written, nullptr);
+      ::WriteFile(c.output, kWholeScreenBack, sizeof kWholeScreenBack - 1, &written, nullptr);
     }
     ::SetConsoleMode(c.output, c.outputMode);
     if (c.codePageChanged) ::SetConsoleOutputCP(c.outputCodePage);

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "report/run_cases.h"
+#include "standings/output_file_support.h"
 #include "support/standings_run.h"
 #include "support/test_support.h"
+#include "support/test_support_windows.h"
 
 namespace ranker::testing {
 namespace {
@@ -24,32 +26,19 @@ namespace {
 class HeldFile {
  public:
   HeldFile(const std::string& share, const std::string& path) {
-    wchar_t self[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::filesystem::path program =
-        std::filesystem::path(std::wstring(self, length)).parent_path() / L"hold_file.exe";
+    const std::filesystem::path program = testsFolder() / L"hold_file.exe";
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE inRead = nullptr, outWrite = nullptr;
     if (!::CreatePipe(&inRead, &input_, &inherited, 0) || !::CreatePipe(&output_, &outWrite, &inherited, 0)) return;
     // Only the child's ends are inherited.
     ::SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
     ::SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
-    std::wstring commandLine = L"\"" + program.wstring() + L"\" " + std::filesystem::path(share).wstring() + L" \"" +
-                               std::filesystem::path(path).wstring() + L"\" 120";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inRead;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION child{};
-    const BOOL started = ::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, nullptr, &startup, &child);
+    process_ =
+        startProgram(program, {std::filesystem::path(share).wstring(), std::filesystem::path(path).wstring(), L"120"},
+                     inRead, outWrite);
     ::CloseHandle(inRead);
     ::CloseHandle(outWrite);
-    if (!started) return;
-    process_ = child.hProcess;
-    ::CloseHandle(child.hThread);
+    if (process_ == nullptr) return;
     // Its first line, once it holds the file.
     char c = 0;
     DWORD got = 0;
@@ -75,13 +64,6 @@ class HeldFile {
   HANDLE process_ = nullptr;
   std::string line_;
 };
-
-std::vector<std::string> entriesOf(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(HeldOutputFile, ReplacedWhenSharedForDeletionOtherwiseAFailureThatKeepsIt) {
   struct Case {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "report/run_cases.h"
+#include "standings/output_file_support.h"
 #include "support/standings_run.h"
 #include "support/test_support.h"
 
@@ -27,28 +28,10 @@ Outcome standings(const TempDir& dir, std::vector<const char*> arguments) {
   return runStandingsIn(dir, std::move(arguments));
 }
 
-// The names in a directory, sorted.
-std::vector<std::string> entriesOf(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 mode_t modeOf(const std::string& path) {
   struct stat facts {};
   EXPECT_EQ(::stat(path.c_str(), &facts), 0) << path;
   return facts.st_mode & 07777;
-}
-
-// A game of `records` entries, with `name` as every name, and a
-// directory "pub" for the output.
-void writeGame(const TempDir& dir, int records, std::string_view name = "Alice") {
-  dir.write("VXM.CFG", configWith("10"));
-  std::string winners;
-  for (int i = 0; i < records; ++i) winners += std::to_string(i) + "," + std::string(name) + "\r\n";
-  dir.write("WINNERS.VXM", winners);
-  std::filesystem::create_directories(dir.file("pub"));
 }
 
 class ScopedUmask {

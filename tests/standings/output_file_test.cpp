@@ -13,6 +13,7 @@
 
 #include "platform/replaced_file.h"
 #include "report/run_cases.h"
+#include "standings/output_file_support.h"
 #include "standings/standings_process.h"
 #include "support/standings_run.h"
 #include "support/test_support.h"
@@ -35,24 +36,6 @@ constexpr bool kUnnamedFiles = false;
 #else
 constexpr bool kUnnamedFiles = true;
 #endif
-
-// The names in a directory, sorted.
-std::vector<std::string> entriesOf(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// A game of `records` entries, with `name` as every name, and a
-// directory "pub" for the output.
-void writeGame(const TempDir& dir, int records, std::string_view name = "Alice") {
-  dir.write("VXM.CFG", configWith("10"));
-  std::string winners;
-  for (int i = 0; i < records; ++i) winners += std::to_string(i) + "," + std::string(name) + "\r\n";
-  dir.write("WINNERS.VXM", winners);
-  std::filesystem::create_directories(dir.file("pub"));
-}
 
 TEST(OutputFile, ASuccessfulRunReplacesTheFileWithWhatStandardOutputGets) {
   TempDir dir;

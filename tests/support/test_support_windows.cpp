@@ -7,22 +7,39 @@
 #include <stdexcept>
 
 #include "support/test_support.h"
+#include "support/test_support_windows.h"
 
 namespace ranker::testing {
 namespace {
 
 std::wstring wide(const std::string& text) { return std::filesystem::path(text).wstring(); }
 
-// The program beside the tests' own folder: the build's paths are the build
-// machine's, not this one's.
-std::filesystem::path programNamed(const std::string& binary) {
+}  // namespace
+
+std::filesystem::path testsFolder() {
   wchar_t self[MAX_PATH];
   const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::filesystem::path tests = std::filesystem::path(std::wstring(self, length)).parent_path();
-  return tests.parent_path() / std::filesystem::path(binary).filename();
+  return std::filesystem::path(std::wstring(self, length)).parent_path();
 }
 
-}  // namespace
+HANDLE startProgram(const std::filesystem::path& program, const std::vector<std::wstring>& arguments, HANDLE in,
+                    HANDLE out, const std::wstring& directory) {
+  std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+  for (const std::wstring& a : arguments) commandLine += L" \"" + a + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION child{};
+  if (!::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &child)) {
+    return nullptr;
+  }
+  ::CloseHandle(child.hThread);
+  return child.hProcess;
+}
 
 BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& prepareChild, int timeoutSeconds,
                          const std::string& binary, const std::vector<std::string>& arguments) {
@@ -34,34 +51,26 @@ BinaryResult runBinaryIn(const std::string& dir, const std::function<void()>& pr
       ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
   const HANDLE out = ::CreateFileW(wide(outPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                                    CREATE_ALWAYS, 0, nullptr);
-  const std::filesystem::path program = programNamed(binary);
-  std::wstring commandLine = L"\"" + program.wstring() + L"\"";
-  for (const std::string& a : arguments) commandLine += L" \"" + wide(a) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION child{};
-  const BOOL started = ::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, wide(dir).c_str(), &startup, &child);
+  // The program beside the tests' own folder.
+  const std::filesystem::path program = testsFolder().parent_path() / std::filesystem::path(binary).filename();
+  std::vector<std::wstring> wideArguments;
+  for (const std::string& a : arguments) wideArguments.push_back(wide(a));
+  const HANDLE process = startProgram(program, wideArguments, in, out, wide(dir));
   ::CloseHandle(in);
   ::CloseHandle(out);
-  if (!started) {
+  if (process == nullptr) {
     result.exitStatus = 127;
     return result;
   }
-  if (::WaitForSingleObject(child.hProcess, static_cast<DWORD>(timeoutSeconds) * 1000) == WAIT_TIMEOUT) {
+  if (::WaitForSingleObject(process, static_cast<DWORD>(timeoutSeconds) * 1000) == WAIT_TIMEOUT) {
     result.timedOut = true;
-    ::TerminateProcess(child.hProcess, 137);
-    ::WaitForSingleObject(child.hProcess, INFINITE);
+    ::TerminateProcess(process, 137);
+    ::WaitForSingleObject(process, INFINITE);
   }
   DWORD status = 0;
-  ::GetExitCodeProcess(child.hProcess, &status);
+  ::GetExitCodeProcess(process, &status);
   result.exitStatus = static_cast<int>(status);
-  ::CloseHandle(child.hThread);
-  ::CloseHandle(child.hProcess);
+  ::CloseHandle(process);
   result.out = readFile(outPath);
   std::filesystem::remove(outPath);
   return result;
