@@ -42,10 +42,12 @@ TEST(UtcTime, TheEdgesOfDaysMonthsAndLeapYears) {
 
 #ifndef _WIN32
 // Against gmtime_r over days from 1600 to 2400 and a few seconds of each,
-// and up to where the year no longer fits.
+// and up to where the year no longer fits; where the C library's time is
+// 32 bits, over the times it holds.
 TEST(UtcTime, TheSameAsTheCLibrarysGmtime) {
   const auto check = [](std::int64_t seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
+    if (static_cast<std::int64_t>(t) != seconds) return;
     std::tm utc{};
     const bool has = ::gmtime_r(&t, &utc) != nullptr;
     const std::optional<UtcTime> mine = utcTimeOf(seconds);
