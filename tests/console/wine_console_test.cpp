@@ -100,6 +100,37 @@ TEST(WineConsole, InterruptDuringALongStarRowGivesTheConsoleBack) {
   EXPECT_EQ(shown.cursorRow, 25);
 }
 
+// The end-of-run prompt's wait on the console: it goes on until a key is
+// pressed, ends on one, and gives the input its mode back.
+TEST(WineConsole, TheKeyWaitEndsOnAKeyAndGivesTheInputModeBack) {
+  SKIP_WITHOUT_WINE();
+  const std::string binary = std::getenv("RANKER_WINDOWS_BINARY");
+  const std::string program = binary.substr(0, binary.find_last_of('/') + 1) + "tests/key_wait.exe";
+  if (::access(program.c_str(), F_OK) != 0) GTEST_SKIP() << "no " << program;
+  TempDir dir;
+  const std::string script = dir.file("run.sh");
+  std::ofstream(script) << "cd '" << dir.path() << "'\n"
+                        << std::getenv("RANKER_WINE") << " '" << program << "' report\ntouch done\nsleep 60\n";
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(script, 80, 25));
+  const auto reportSays = [&](const std::string& text, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      if (readFile(dir.file("report")).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(reportSays("waiting", 20));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_NE(::access(dir.file("done").c_str(), F_OK), 0) << "the wait ended without a key";
+  tmux.tmux("send-keys -t main x");
+  ASSERT_TRUE(Tmux::waitFor(dir.file("done"), 10)) << "a key did not end the wait";
+  const std::string report = readFile(dir.file("report"));
+  const std::size_t before = report.find("input mode "), after = report.rfind("input mode ");
+  ASSERT_NE(after, before) << report;
+  EXPECT_EQ(report.substr(after), report.substr(before, report.find('\n') - before + 1)) << report;
+}
+
 // The console is the shell's too: a program started on it after the run
 // finds its modes and its code page as they were before.
 TEST(WineConsole, ModesAndCodePageAreGivenBack) {
