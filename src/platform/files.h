@@ -61,6 +61,11 @@ std::optional<FileFacts> fileFacts(FileHandle handle);
 // Whether `path` (relative to `directory`) is an existing directory.
 bool isDirectory(int directory, const std::string& path);
 
+// Which directory `directory` is (kCurrentDirectory: the current one);
+// nothing when it cannot be told, and on Windows, whose names of files
+// never differ in letter case alone.
+std::optional<FileIdentity> directoryIdentity(int directory);
+
 // The last component of the full path of `directory` (kCurrentDirectory:
 // the current one), as the system names it: "vexmoor" for /srv/vexmoor or
 // C:\\games\\vexmoor; nothing when it cannot be told (a directory that has

@@ -79,6 +79,12 @@ bool isDirectory(int directory, const std::string& path) {
   return ::fstatat(directory, path.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::optional<FileIdentity> directoryIdentity(int directory) {
+  struct stat st {};
+  if (::fstatat(directory, ".", &st, 0) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
+}
+
 std::optional<std::string> directoryName(int directory) {
   std::string path(PATH_MAX, '\0');
   if (directory == AT_FDCWD) {

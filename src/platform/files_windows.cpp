@@ -75,6 +75,8 @@ bool isDirectory(int directory, const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::optional<FileIdentity> directoryIdentity(int) { return std::nullopt; }
+
 std::optional<std::string> directoryName(int directory) {
   std::wstring path;
   if (directory == kCurrentDirectory) {

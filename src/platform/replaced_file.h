@@ -8,16 +8,21 @@
 // The temporary file is unnamed (O_TMPFILE) where the file system has it,
 // so that nothing is left behind by a kill; otherwise it is named
 // ".NAME.ranker-standings-XXXXXX" beside NAME and removed on every way out
-// but a kill or a crash. Such files left by a killed run, more than an hour
-// old, are removed by the next run that replaces the same NAME.
+// but a kill or a crash: the termination signals wait while it has a name
+// that the rename is about to take. The run holds a lock on it until it
+// ends; a later run that replaces the same NAME removes those whose lock it
+// can take, the files of runs that are gone.
 //
 // The new file has the mode a shell redirection gives: an existing file's
 // permission bits (and its owner and group, where the process may set
 // them), or 0666 less the umask for a new one. A path that is a symbolic
 // link keeps its link: the file at the end of the chain of links is the
 // one replaced (or made, for a link that points nowhere yet), as a
-// redirection writes through the link. A path whose directory cannot be
-// written is refused.
+// redirection writes through the link, with the kernel's limit of 40
+// links; a link that belongs to another user in a sticky, world-writable
+// directory (/tmp) is not followed unless the directory's owner owns it
+// too, whatever the system's fs.protected_symlinks says. A path whose
+// directory cannot be written is refused.
 //
 // On Windows the temporary file is always a named one, and it is marked
 // for deletion until commit(), so that the system removes it whatever ends
@@ -45,11 +50,15 @@ enum class TemporaryFile { unnamedWhereAble, named };
 // a file that is not a regular one (a device, a FIFO: a redirection writes
 // such a file in place, a rename would put a plain file in its stead), or
 // a step failed with the host error `hostError` (a loop of symbolic links,
-// a missing directory, ...).
-enum class Refusal : std::uint8_t { none, directory, notRegularFile, hostError };
+// a missing directory, ...), or the temporary file could not be made in the
+// directory `directory` (a path, for messages) with `hostError`; or the
+// path leads through a symbolic link of another user in a sticky,
+// world-writable directory.
+enum class Refusal : std::uint8_t { none, directory, notRegularFile, hostError, cannotMakeFile, foreignLink };
 struct ReplacedFileOpening {
   Refusal refusal = Refusal::none;
   int hostError = 0;
+  std::string directory;
   explicit operator bool() const { return refusal != Refusal::none; }
 };
 
@@ -68,24 +77,34 @@ class ReplacedFile {
   // The file now at the path, when it is a regular file: the one commit()
   // replaces.
   std::optional<FileIdentity> replacedIdentity() const { return replaced_; }
+  // The directory that the file is replaced in, and the file's name there
+  // (the links of the path followed), once open() has succeeded: nothing
+  // where the host cannot tell a directory's identity.
+  std::optional<FileIdentity> directoryIdentity() const;
+  const std::string& fileName() const { return name_; }
   // Appends `bytes`; returns 0 or the host error of the failed write.
   int write(std::string_view bytes);
   // Puts the bytes on the disk, gives the file the path and puts the
   // directory's new entry on the disk. Returns 0 or the host error of the
-  // first failed step; the path keeps its old file when the rename has not
-  // happened.
+  // first failed step. The path keeps its old file unless replaced() tells
+  // that the new one has taken its place: then only putting the
+  // directory's entry on the disk failed.
   int commit();
+  bool replaced() const { return replacedNow_; }
 
  private:
+  ReplacedFileOpening resolve(int directory, std::string path);
   void removeStale() const;
 
   TemporaryFile kind_;
   int dirFd_ = -1;      // the path's directory (on Windows, which has no descriptor of one: unused)
   std::string folder_;  // on Windows, the path's folder, with its trailing separator
   FileHandle fd_ = kNoFile;
-  std::string name_;      // the path's last component
-  std::string tempName_;  // the temporary file's name, once it has one
+  std::string name_;            // the path's last component
+  std::string tempName_;        // the temporary file's name, once it has one
+  std::string shownDirectory_;  // the path's directory, as messages show it
   std::optional<FileIdentity> replaced_;
+  bool replacedNow_ = false;
 };
 
 }  // namespace ranker::platform

@@ -196,8 +196,13 @@ int ReplacedFile::commit() {
     if (err != 0) return err;
   }
   tempName_.clear();
+  replacedNow_ = true;
   return 0;
 }
+
+// A game's file under another letter case is the same file here, which
+// the files' identities tell apart already.
+std::optional<FileIdentity> ReplacedFile::directoryIdentity() const { return std::nullopt; }
 
 void ReplacedFile::removeStale() const {
   const std::wstring folder = wideName(folder_);

@@ -7,11 +7,14 @@ namespace {
 
 // A text field as RFC 4180 has it: quoted when it holds a comma or a
 // quotation mark (names never hold a line end), its quotation marks
-// doubled. A text that a spreadsheet would take for a formula (it starts
-// with =, +, -, @, a tab or a CR) gets a leading apostrophe, the form in
-// which spreadsheets show it as text: "=1+2" -> "'=1+2".
+// doubled. A text that a spreadsheet would take for a formula (its first
+// character other than a space is =, +, -, @, a tab or a CR: spreadsheets
+// may trim the spaces on import) gets a leading apostrophe, the form in
+// which spreadsheets show it as text: "=1+2" -> "'=1+2", " =1" -> "' =1".
 void appendTextField(ChunkedOutput& out, std::string_view text) {
-  const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+  const std::size_t first = text.find_first_not_of(' ');
+  const bool formula =
+      first != std::string_view::npos && std::string_view("=+-@\t\r").find(text[first]) != std::string_view::npos;
   if (text.find_first_of(",\"") == std::string_view::npos) {
     if (formula) out += '\'';
     out += text;

@@ -39,7 +39,7 @@ std::optional<std::string> openFailureCause(int directoryFd, const char* name) {
   return cause;
 }
 
-std::optional<LineFacts> lineFactsOf(platform::FileHandle file) {
+std::optional<LineFacts> lineFactsOf(platform::FileHandle file, bool firstLineOnly) {
   LineFacts facts;
   char block[64 * 1024];
   std::uint64_t offset = 0;
@@ -56,6 +56,8 @@ std::optional<LineFacts> lineFactsOf(platform::FileHandle file) {
     const std::string_view bytes(block, static_cast<std::size_t>(n));
     const std::size_t end = bytes.find('\x1A');
     for (const char c : bytes.substr(0, end)) {
+      // Past the first line end (and the LF of its CR LF).
+      if (firstLineOnly && facts.lines > 0 && !(afterCr && c == '\n')) return facts;
       if (c == '\n' && afterCr) {  // the LF of a CR LF: the line has ended at the CR
         afterCr = false;
         continue;

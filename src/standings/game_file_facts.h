@@ -24,8 +24,10 @@ struct LineFacts {
   bool endsInEmptyLine = false;  // the last line holds nothing but blanks
 };
 // The facts of the file open on `file`, read from its start (the handle's
-// position is left alone); nothing when it cannot be read.
-std::optional<LineFacts> lineFactsOf(platform::FileHandle file);
+// position is left alone); nothing when it cannot be read. With
+// `firstLineOnly`, the reading stops at the first line end, whose kind
+// lfLineEnds then tells.
+std::optional<LineFacts> lineFactsOf(platform::FileHandle file, bool firstLineOnly = false);
 
 // The last component of the directory open on `directoryFd`
 // (platform::kCurrentDirectory: the current one), as the system names it: "vexmoor" for /srv/vexmoor;

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "errors/memory_reserve.h"
+#include "numtext/ascii_case.h"
 #include "platform/files.h"
 #include "platform/host_failure.h"
 #include "platform/replaced_file.h"
+#include "report/game_files.h"
 #include "standings/chunked_output.h"
 #include "standings/game_file_facts.h"
 #include "standings/held_output.h"
@@ -22,6 +24,10 @@ namespace ranker {
 namespace {
 
 constexpr char kProgramName[] = "ranker-standings";
+// The status of a run that replaced FILE but could not put the
+// directory's new entry on the disk: FILE holds the new bytes now, and a
+// crash of the system may yet give it back its old ones.
+constexpr int kReplacedUnsynced = 3;
 
 // A failed write of the output, with what failed.
 struct WriteFailure {
@@ -55,8 +61,24 @@ std::string openOutputFailure(const std::string& path, const platform::ReplacedF
   switch (opening.refusal) {
     case platform::Refusal::directory: return path + ": is a directory";
     case platform::Refusal::notRegularFile: return path + ": is not a regular file";
+    case platform::Refusal::foreignLink:
+      return path + ": is not followed: a symbolic link of another user in a shared directory";
+    case platform::Refusal::cannotMakeFile:
+      return path + ": cannot make a file in " + opening.directory + ": " + platform::hostErrorText(opening.hostError);
     default: return outputFailure(path, opening.hostError);
   }
+}
+
+// Whether the file that replaces FILE would take the place of a game
+// file: FILE in the game's directory under one of its names, in any
+// letter case (the game's lookup would find it: "-o vxm.cfg").
+const char* gameFileNamed(const platform::ReplacedFile& file, int gameDirectoryFd) {
+  const std::optional<platform::FileIdentity> directory = file.directoryIdentity();
+  if (!directory || directory != platform::directoryIdentity(gameDirectoryFd)) return nullptr;
+  for (const char* name : {kConfigFileName, kWinnersFileName}) {
+    if (equalsIgnoringAsciiCase(file.fileName(), name)) return name;
+  }
+  return nullptr;
 }
 
 // The new file could not take FILE's place: another program holds FILE
@@ -151,6 +173,10 @@ int writeStandings(const StandingsSetup& setup, const StandingsCommand& command)
       report(setup, openOutputFailure(*command.outputPath, opening));
       return 1;
     }
+    if (const char* name = gameFileNamed(*file, reading.directoryFd)) {
+      report(setup, *command.outputPath + ": is the game's " + name);
+      return 1;
+    }
     reading.replacedFile = file->replacedIdentity();
   } else {
     reading.outputFile = setup.outputFile;
@@ -180,6 +206,7 @@ int writeStandings(const StandingsSetup& setup, const StandingsCommand& command)
     format.head(out, head);
     headWritten = true;
   };
+  receiver.warning = [&](const std::string& warning) { report(setup, "warning: " + warning); };
   receiver.entry = [&](const StandingEntry& entry) {
     if (sorted) return kept.keep(entry);
     StandingEntry e = entry;
@@ -206,6 +233,11 @@ int writeStandings(const StandingsSetup& setup, const StandingsCommand& command)
   }
   if (file) {
     if (const int err = file->commit()) {
+      if (file->replaced()) {
+        report(setup, *command.outputPath + ": replaced, but its directory's entry may not be on the disk: " +
+                          platform::hostErrorText(err));
+        return kReplacedUnsynced;
+      }
       report(setup, commitFailure(*command.outputPath, err));
       return 1;
     }

@@ -49,6 +49,15 @@ class Reading {
     } catch (const RunError& e) {
       return inWinners_ ? winnersFailure(e.code) : configFailure(e.code);
     }
+    if (receiver_.warning) {
+      for (const char* name : lfOnlyFiles_) {
+        if (name != nullptr) {
+          receiver_.warning(setup_.fileNamePrefix + name +
+                            ": its line ends are LF, and the game's files need CR LF; "
+                            "its records are as ranker reads them, not the file's lines");
+        }
+      }
+    }
     return std::nullopt;
   }
 
@@ -66,6 +75,10 @@ class Reading {
     if (setup_.outputFile && identity == setup_.outputFile) throw OutputIsInput{"is also standard output"};
     if (setup_.replacedFile && identity == setup_.replacedFile) throw OutputIsInput{"is also the output file"};
     openOwnFile(identity);
+    if (ownFile_ != platform::kNoFile) {
+      const std::optional<LineFacts> facts = lineFactsOf(ownFile_, true);
+      if (facts && facts->lfLineEnds) lfOnlyFiles_[inWinners_ ? 1 : 0] = file_;
+    }
   }
   void configurationRead() {
     if (receiver_.pointsPerRank) receiver_.pointsPerRank(vars_.pointsPerRank);
@@ -182,6 +195,8 @@ class Reading {
   bool inWinners_ = false;
   const char* file_ = kConfigFileName;
   platform::FileHandle ownFile_ = platform::kNoFile;
+  // The files whose first line ends in LF alone: VXM.CFG, WINNERS.VXM.
+  const char* lfOnlyFiles_[2] = {nullptr, nullptr};
 };
 
 }  // namespace

@@ -35,6 +35,10 @@ struct StandingsReceiver {
   std::function<void(float pointsPerRank)> pointsPerRank;  // once VXM.CFG is read
   std::function<void(const StandingsFacts&)> begin;        // once WINNERS.VXM is open, before the first entry
   std::function<void(const StandingEntry&)> entry;
+  // Once every record has been read: a word on something the reading did
+  // not fail on but that the user should know ("WINNERS.VXM: its line
+  // ends are LF, ...").
+  std::function<void(const std::string&)> warning;
 };
 
 struct StandingsReading {

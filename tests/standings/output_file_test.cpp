@@ -109,8 +109,12 @@ TEST(OutputFile, AnOutputThatCannotBeMadeIsAFailureBeforeAnythingIsRead) {
       {missing, missing + ": No such file or directory"},
       {directory, directory + ": is a directory"},
       {directory + "/", directory + "/: is a directory"},
-      // The game's own file: the run would put the standings in its place.
+  // The game's own file: the run would put the standings in its place.
+#ifdef _WIN32
       {winners, "WINNERS.VXM: is also the output file"},
+#else
+      {winners, winners + ": is the game's WINNERS.VXM"},
+#endif
   };
 #ifndef _WIN32
   const std::string fifo = dir.file("pub/fifo");
@@ -129,8 +133,10 @@ TEST(OutputFile, AnOutputThatCannotBeMadeIsAFailureBeforeAnythingIsRead) {
 }
 
 // A temporary file that a killed run left (one with a name: where the file
-// system makes no unnamed ones) is removed by a later run once it is an hour
-// old; a younger one may be another run's that is still writing.
+// system makes no unnamed ones) is removed by a later run: on Windows once
+// it is an hour old, since a younger one may be another run's that is
+// still writing; on POSIX at once, since a live run holds a lock on its
+// own (output_file_posix_test.cpp).
 TEST(OutputFile, ALaterRunRemovesItsOwnStaleTemporaryFiles) {
   TempDir dir;
   writeGame(dir, 2);
@@ -142,9 +148,14 @@ TEST(OutputFile, ALaterRunRemovesItsOwnStaleTemporaryFiles) {
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
   }
   ASSERT_EQ(standings(dir, {"-o", dir.file("pub/standings.html").c_str()}).status, 0);
+#ifdef _WIN32
   EXPECT_EQ(entriesOf(dir.file("pub")),
             (std::vector<std::string>{".other.html.ranker-standings-aB3dE9", ".standings.html.ranker-standings-Zx81Qq",
                                       "standings.html"}));
+#else
+  EXPECT_EQ(entriesOf(dir.file("pub")),
+            (std::vector<std::string>{".other.html.ranker-standings-aB3dE9", "standings.html"}));
+#endif
 }
 
 // Both kinds of temporary file: while the new bytes are written the path

@@ -159,7 +159,11 @@ TEST(StandingsCsv, FormulaNamesGetALeadingApostropheAndNumbersStayNumbers) {
             "3,@SUM(A1)\r\n"
             "4,\"=HYPERLINK(B3,'Click me')\"\r\n"
             "5,a=b\r\n"
-            "6, =1\r\n");  // the reading drops the blank before a name
+            "6, =1\r\n"  // the reading drops the blank before a name
+            // A spreadsheet that trims spaces on import sees a formula.
+            "7,\" =1\"\r\n"
+            "8,\"  @A1, x\"\r\n"
+            "9,\"  a=b\"\r\n");
   const Outcome o = standings(dir, {"--format=csv"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out,
@@ -170,10 +174,50 @@ TEST(StandingsCsv, FormulaNamesGetALeadingApostropheAndNumbersStayNumbers) {
             "'@SUM(A1),3,3,0,Civilian,0\n"
             "\"'=HYPERLINK(B3,'Click me')\",4,4,0,Civilian,0\n"
             "a=b,5,5,0,Civilian,0\n"
-            "'=1,6,6,0,Civilian,0\n");
+            "'=1,6,6,0,Civilian,0\n"
+            "' =1,7,7,0,Civilian,0\n"
+            "\"'  @A1, x\",8,8,0,Civilian,0\n"
+            "  a=b,9,9,0,Civilian,0\n");
   // JSON keeps the name exact.
   const Outcome json = standings(dir, {});
   EXPECT_NE(json.out.find("{\"name\":\"=1+2\",\"nameBytes\":\"3d312b32\""), std::string::npos);
+}
+
+// A game file with LF line ends that reads without a failure gives the
+// records as ranker reads them (a bare LF ends no field), and a warning
+// that names the file; a CR LF file gives none.
+TEST(StandingsWarnings, LfLineEndsThatReadWithoutAFailureAreNamed) {
+  const std::string lfWarning =
+      ": its line ends are LF, and the game's files need CR LF; its records are as ranker reads them, not the "
+      "file's lines\n";
+  struct Case {
+    const char* name;
+    std::string config;
+    const char* winners;
+    std::string err;
+    const char* csv;
+  };
+  std::string lfConfig;  // the 25 fields on one line
+  for (int field = 1; field < 25; ++field) lfConfig += "x,";
+  lfConfig += "10\n";
+  const Case cases[] = {
+      {"CR LF", configWith("10"), "10,Alice\r\n20,Bob\r\n", "",
+       "name,points,pointsText,rank,title,stars\nAlice,10,10,1,Private,0\nBob,20,20,2,Private First Class,0\n"},
+      {"LF winners", configWith("10"), "10,Alice\n20,Bob\n,Carol\n",
+       "ranker-standings: warning: WINNERS.VXM" + lfWarning,
+       "name,points,pointsText,rank,title,stars\nAlice20,10,10,1,Private,0\nCarol,0,0,0,Civilian,0\n"},
+      {"LF config", lfConfig, "10,Alice\r\n", "ranker-standings: warning: VXM.CFG" + lfWarning,
+       "name,points,pointsText,rank,title,stars\nAlice,10,10,1,Private,0\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("VXM.CFG", c.config);
+    dir.write("WINNERS.VXM", c.winners);
+    const Outcome o = standings(dir, {"--format=csv"});
+    EXPECT_EQ(o.status, 0) << c.name << ": " << o.err;
+    EXPECT_EQ(o.err, c.err) << c.name;
+    EXPECT_EQ(o.out, c.csv) << c.name;
+  }
 }
 
 // What a message echoes of the command line shows its control bytes escaped.
