@@ -65,8 +65,12 @@ calls_of() {
   done
 }
 
-# The run's system calls against the service's filter.
-if command -v strace >/dev/null; then
+# The run's system calls against the service's filter. A sanitizer's build
+# makes calls of its own, and its leak check does not run under ptrace: the
+# calls are those of a plain build.
+if grep -qa __asan_init "$binary"; then
+  echo "units: a sanitizer's build: the system calls are checked in the plain build"
+elif command -v strace >/dev/null; then
   PAGE_DIR=$work/pages strace -f -qq -o "$work/trace" "${words[@]}"
   calls=$(sed -E 's/^[0-9]+ +//; s/^([a-z_0-9]+)\(.*/\1/; t; d' "$work/trace" | sort -u)
   filter=$(sed -n 's/^SystemCallFilter=//p' "$service")
