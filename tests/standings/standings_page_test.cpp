@@ -68,11 +68,17 @@ TEST(StandingsSort, ByPointsMostFirstTiesInFileOrderWithPlaceAndEntry) {
 TEST(StandingsPage, TitleTimeAndPlacesAreShownAndTheSameFilesGiveTheSameBytes) {
   TempDir dir;
   writeGame(dir);
-  const Outcome page = standings(dir, {"--format=html", "--sort=points", "--title=Spring <league> \x1b[31m"});
+  // An escape and a C1 control (U+009B, two bytes): one U+FFFD each.
+  const char* title =
+      "--title=Spring <league> \x1b[31m\xc2\x9b"
+      "1m";
+  const Outcome page = standings(dir, {"--format=html", "--sort=points", title});
   EXPECT_EQ(page.status, 0) << page.err;
   for (const char* part : {
-           "<title>Spring &lt;league&gt; \uFFFD[31m</title>",
-           "<h1>Spring &lt;league&gt; \uFFFD[31m</h1>",
+           "<title>Spring &lt;league&gt; \uFFFD[31m\uFFFD"
+           "1m</title>",
+           "<h1>Spring &lt;league&gt; \uFFFD[31m\uFFFD"
+           "1m</h1>",
            "<p class=\"date\">Standings of <time datetime=\"2026-12-24T18:30:05Z\">2026-12-24 18:30 UTC</time></p>",
            "<caption>By points, the leader first; 1 points per rank</caption>",
            "<thead><tr><th scope=\"col\" class=\"place\">Place</th><th scope=\"col\">Name</th><th "
@@ -91,8 +97,9 @@ TEST(StandingsPage, TitleTimeAndPlacesAreShownAndTheSameFilesGiveTheSameBytes) {
     EXPECT_NE(page.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(page.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(page.out.find("\xc2\x9b"), std::string::npos);
   EXPECT_LT(page.out.size(), 5000u);
-  EXPECT_EQ(standings(dir, {"--format=html", "--sort=points", "--title=Spring <league> \x1b[31m"}).out, page.out);
+  EXPECT_EQ(standings(dir, {"--format=html", "--sort=points", title}).out, page.out);
 
   // In file order the column is the entry number.
   const Outcome fileOrder = standings(dir, {"--format=html"});
