@@ -81,11 +81,14 @@ TEST(StandingsPage, TitleTimeAndPlacesAreShownAndTheSameFilesGiveTheSameBytes) {
            "1m</h1>",
            "<p class=\"date\">Standings of <time datetime=\"2026-12-24T18:30:05Z\">2026-12-24 18:30 UTC</time></p>",
            "<caption>By points, the leader first; 1 points per rank</caption>",
+           // Number columns and their headings are right-aligned.
            "<thead><tr><th scope=\"col\" class=\"place\">Place</th><th scope=\"col\">Name</th><th "
-           "scope=\"col\">Points</th><th scope=\"col\">Title</th></tr></thead>",
-           // A long run: one star and the count; the title says how many.
+           "scope=\"col\" class=\"points\">Points</th><th scope=\"col\">Title</th></tr></thead>",
+           // A long run: one star and the count, which no line end breaks; the
+           // title says how many.
            "<tr><td class=\"place\">1</td><td class=\"name\">Big</td><td class=\"points\">3E+38</td><td "
-           "class=\"title\">3E+38 Star General <span class=\"stars\" aria-hidden=\"true\">\u2605\u00D716777216</span>"
+           "class=\"title\">3E+38 Star General <span class=\"stars\" aria-hidden=\"true\">\u2605\u00D7<span "
+           "class=\"count\">16777216</span></span>"
            "</td></tr>",
            // Ranks 16-19 draw their stars as star rows do, the count in hidden text.
            "<td class=\"title\">Major General <span class=\"stars\" aria-hidden=\"true\">\u2605\u2605</span><span "
