@@ -12,8 +12,8 @@ Chromium's headless window is never narrower than 500 pixels, so the page
 is laid out in an iframe of the width measured, inside a wider window.
 
 Usage: page_layout_test.py RANKER_STANDINGS EXAMPLE_DIR [SCREENSHOT_DIR]
-With SCREENSHOT_DIR, also writes a screenshot of each page at 320, 390 and
-1280 pixels there, to look at. Chromium is taken from $CHROMIUM, or
+With SCREENSHOT_DIR (or $RANKER_PAGE_SCREENSHOTS), also writes a screenshot
+of each page at 320, 390 and 1280 pixels there, to look at. Chromium is taken from $CHROMIUM, or
 chromium on PATH; without it the test is skipped (exit status 77).
 """
 import html
@@ -165,7 +165,7 @@ def check(name, page, work, width, most_lines):
 
 def main():
     binary, example = sys.argv[1], sys.argv[2]
-    shots = sys.argv[3] if len(sys.argv) > 3 else None
+    shots = sys.argv[3] if len(sys.argv) > 3 else os.environ.get("RANKER_PAGE_SCREENSHOTS")
     try:
         chromium()
     except Skip as skip:
