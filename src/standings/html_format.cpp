@@ -32,9 +32,13 @@ constexpr std::uint32_t kMostStarsDrawn = 10;
 
 // Names keep their spaces (pre-wrap) and break only between words; a word
 // longer than kLongWord characters (a name a phone cannot show whole) and a
-// run of stars may break anywhere, so that the table stays as wide as the
-// screen. Every text has a contrast of at least 4.5:1 on its background,
-// in the light scheme and the dark one.
+// run of stars may break anywhere, "★×200" where it must but not in its
+// count, and a number never, so that the table stays as wide as the screen. Up to 30rem
+// (480 CSS pixels: every phone held upright) the text is a little smaller
+// and the gaps narrower, so that a row of 8-digit points and a 7-digit star
+// count fits 320 pixels, the narrowest width pages are made for. Every text
+// has a contrast of at least 4.5:1 on its background, in the light scheme
+// and the dark one.
 constexpr std::string_view kHead = R"(<!DOCTYPE html>
 <html lang="en">
 <head>
@@ -52,10 +56,19 @@ table { border-collapse: collapse; width: 100%; max-width: 48rem; }
 th, td { padding: 0.3rem 0.5rem; border-bottom: 1px solid #767676; text-align: left; vertical-align: top; }
 td { overflow-wrap: normal; word-break: normal; hyphens: none; }
 td.name { white-space: pre-wrap; }
-th.place, td.place, td.points { text-align: right; white-space: nowrap; }
+th.place, td.place, th.points, td.points { text-align: right; white-space: nowrap; }
 .long, .stars { overflow-wrap: anywhere; }
+.count { white-space: nowrap; }
 .stars { color: #7a5600; }
 .hidden { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); white-space: nowrap; }
+@media (max-width: 30rem) {
+  body { margin: 0.5rem; }
+  table { font-size: 0.875rem; }
+  th { font-size: 0.75rem; }
+  th, td { padding: 0.3rem 0.1875rem; }
+  th:first-child, td:first-child { padding-left: 0; }
+  th:last-child, td:last-child { padding-right: 0; }
+}
 @media (prefers-color-scheme: dark) {
   body { color: #e8e8e8; background: #121212; }
   p.date, caption { color: #b0b0b0; }
@@ -105,7 +118,8 @@ void head(ChunkedOutput& out, const StandingsHead& h) {
   out += " points per rank</caption>\n<thead><tr><th scope=\"col\" class=\"place\">";
   out += h.sortedByPoints ? "Place" : "Entry";
   out +=
-      "</th><th scope=\"col\">Name</th><th scope=\"col\">Points</th><th scope=\"col\">Title</th></tr></thead>\n"
+      "</th><th scope=\"col\">Name</th><th scope=\"col\" class=\"points\">Points</th><th "
+      "scope=\"col\">Title</th></tr></thead>\n"
       "<tbody>\n";
 }
 
@@ -125,13 +139,17 @@ void appendTitle(ChunkedOutput& out, const Standing& s) {
   }
   appendEscaped(out, title);
   if (stars == 0) return;
-  out += " <span class=\"stars\" aria-hidden=\"true\">";
   if (stars <= kMostStarsDrawn) {
+    out += " <span class=\"stars\" aria-hidden=\"true\">";
     for (std::uint32_t i = 0; i < stars; ++i) out += kStar;
   } else {
+    // The run's line may break anywhere where it must, but never inside
+    // the count.
+    out += " <span class=\"stars\" aria-hidden=\"true\">";
     out += kStar;
-    out += "\u00D7";
+    out += "\u00D7<span class=\"count\">";
     out += std::to_string(stars);
+    out += "</span>";
   }
   out += "</span>";
   if (!countInWords) {

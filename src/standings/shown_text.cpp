@@ -36,8 +36,8 @@ std::size_t utf8Sequence(std::string_view bytes, char32_t& codePoint) {
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// Each character that may be shown as it is, and `replace` for each byte
-// of the others.
+// Each character that may be shown as it is; `replace` for each control
+// character, given its bytes, and for each byte that is not UTF-8.
 template <class Replace>
 std::string shown(std::string_view bytes, Replace replace) {
   std::string out;
@@ -46,7 +46,7 @@ std::string shown(std::string_view bytes, Replace replace) {
     const std::size_t length = utf8Sequence(bytes, c);
     if (length == 0 || isControl(c)) {
       const std::size_t taken = length == 0 ? 1 : length;
-      for (std::size_t i = 0; i < taken; ++i) replace(out, static_cast<std::uint8_t>(bytes[i]));
+      replace(out, bytes.substr(0, taken));
       bytes.remove_prefix(taken);
     } else {
       out.append(bytes.substr(0, length));
@@ -59,16 +59,19 @@ std::string shown(std::string_view bytes, Replace replace) {
 }  // namespace
 
 std::string terminalSafe(std::string_view bytes) {
-  return shown(bytes, [](std::string& out, std::uint8_t b) {
+  return shown(bytes, [](std::string& out, std::string_view character) {
     static constexpr char kDigits[] = "0123456789abcdef";
-    out += "\\x";
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0xF];
+    for (const char c : character) {
+      const auto b = static_cast<std::uint8_t>(c);
+      out += "\\x";
+      out += kDigits[b >> 4];
+      out += kDigits[b & 0xF];
+    }
   });
 }
 
 std::string pageSafe(std::string_view bytes) {
-  return shown(bytes, [](std::string& out, std::uint8_t) { out += "\uFFFD"; });
+  return shown(bytes, [](std::string& out, std::string_view) { out += "\uFFFD"; });
 }
 
 }  // namespace ranker

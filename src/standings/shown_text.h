@@ -13,8 +13,10 @@ namespace ranker {
 //   "a\x1b[31mb" -> "a\\x1b[31mb",  "caf\xc3\xa9" -> "caf\xc3\xa9",  "\xff" -> "\\xff"
 std::string terminalSafe(std::string_view bytes);
 
-// For a web page: valid UTF-8 stays; control characters and bytes that are
-// not UTF-8 become U+FFFD, one for each byte. "a\x01" -> "a\uFFFD".
+// For a web page: valid UTF-8 stays; each control character (one byte, or
+// two for a C1 control in UTF-8) and each byte that is not UTF-8 becomes
+// one U+FFFD. "a\x01" -> "a\uFFFD", "a\xc2\x9b" -> "a\uFFFD",
+// "\xe2\x98" -> "\uFFFD\uFFFD".
 std::string pageSafe(std::string_view bytes);
 
 }  // namespace ranker

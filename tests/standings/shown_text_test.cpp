@@ -21,7 +21,15 @@ TEST(ShownText, ControlCharactersAndBrokenUtf8AreShownSafely) {
       {"an escape sequence", "a\x1b[31mb", "a\\x1b[31mb", "a\uFFFD[31mb"},
       {"a line end and a tab", "a\nb\tc\r", "a\\x0ab\\x09c\\x0d", "a\uFFFDb\uFFFDc\uFFFD"},
       {"DEL", "\x7f", "\\x7f", "\uFFFD"},
-      {"a C1 control in UTF-8 (U+009B, CSI)", "\xc2\x9b", "\\xc2\\x9b", "\uFFFD\uFFFD"},
+      // A control character is one character on the page, however many bytes it takes.
+      {"a C1 control in UTF-8 (U+009B, CSI)",
+       "a\xc2\x9b"
+       "1m",
+       "a\\xc2\\x9b"
+       "1m",
+       "a\uFFFD"
+       "1m"},
+      {"two C1 controls (U+0085, U+009F)", "\xc2\x85\xc2\x9f", "\\xc2\\x85\\xc2\\x9f", "\uFFFD\uFFFD"},
       {"a lone C1 byte", "\x9b", "\\x9b", "\uFFFD"},
       {"two-, three- and four-byte UTF-8", "caf\xc3\xa9 \xe2\x98\x85 \xf0\x9f\x8f\x86",
        "caf\xc3\xa9 \xe2\x98\x85 \xf0\x9f\x8f\x86", "caf\xc3\xa9 \xe2\x98\x85 \xf0\x9f\x8f\x86"},

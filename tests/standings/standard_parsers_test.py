@@ -100,41 +100,6 @@ def chromium_rows(page_bytes, work):
     return cells.rows
 
 
-# Measures the laid-out page from inside it (the page itself has no script:
-# the test adds this one to a copy) and writes what it found on the body.
-LAYOUT_PROBE = b"""<script>
-const found = {scrolls: document.documentElement.scrollWidth > window.innerWidth, broken: [], rowLines: {}};
-for (const cell of document.querySelectorAll("td.name, td.title")) {
-  const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    if (node.parentElement.closest(".hidden, .long, .stars")) continue;
-    for (const m of node.data.matchAll(/\\S+/g)) {
-      const range = document.createRange();
-      range.setStart(node, m.index);
-      range.setEnd(node, m.index + m[0].length);
-      const tops = new Set([...range.getClientRects()].map(r => Math.round(r.top)));
-      if (tops.size > 1) found.broken.push(m[0]);
-    }
-  }
-}
-const lineHeight = parseFloat(getComputedStyle(document.body).fontSize) * 1.6;
-document.querySelectorAll("tbody tr").forEach((row, i) => {
-  found.rowLines[i + 1] = Math.round(row.getBoundingClientRect().height / lineHeight);
-});
-document.body.setAttribute("data-layout", JSON.stringify(found));
-</script>
-"""
-
-
-def layout(page_bytes, work, width):
-    """Whether the page scrolls sideways in a window `width` pixels wide, the
-    words of names and titles broken across lines, and the lines of each row."""
-    probed = page_bytes.replace(b"</body>", LAYOUT_PROBE + b"</body>")
-    dom = chromium_dom(probed, work, width)
-    start = dom.index('data-layout="') + len('data-layout="')
-    return json.loads(html.unescape(dom[start:dom.index('"', start)]))
-
-
 class Accessibility(html.parser.HTMLParser):
     """The header cells' scope, and the text a screen reader meets in stars."""
 
@@ -210,9 +175,10 @@ def contrast(a, b):
 
 def check_contrast(page):
     """Every text colour of the light scheme, the dark one and print against
-    the body's background in the same scheme: at least 4.5:1."""
+    the body's background in the same scheme: at least 4.5:1. (The rules for
+    narrow screens set no colour.)"""
     style = page[page.index("<style>"):page.index("</style>")]
-    schemes = re.split(r"@media", style)
+    schemes = [block for block in re.split(r"@media", style) if not block.lstrip().startswith("(max-width")]
     assert len(schemes) == 3, len(schemes)
     for scheme in schemes:
         background = re.search(r"body \{[^}]*background: (#[0-9a-f]{6})", scheme).group(1)
@@ -235,24 +201,11 @@ def check_sorted(binary, directory, players):
         assert p["place"] == 1 + sum(q["points"] > p["points"] for q in players), (directory, p)
 
 
-def check_page(binary, example, work):
-    """The example game's page on a phone and on a desktop: no sideways
-    scrolling, no word broken, a 200-star row in a few lines; header cells
-    with a scope, and no star that a screen reader would read."""
-    game = os.path.join(work, "page")
-    os.makedirs(game)
-    shutil.copy(os.path.join(example, "VXM.CFG"), game)
-    with open(os.path.join(example, "WINNERS.VXM"), "rb") as f:
-        winners = f.read()
-    # 200 stars at 100 points per rank: rank 215.
-    with open(os.path.join(game, "WINNERS.VXM"), "wb") as f:
-        f.write(winners + b"21500,Two Hundred Stars\r\n" + b"1," + b"x" * 60 + b"\r\n")
-    page = run(binary, "html", game)
-    for width in (390, 1280):
-        found = layout(page, work, width)
-        assert not found["scrolls"], (width, found)
-        assert found["broken"] == [], (width, found["broken"])
-        assert all(lines <= 3 for lines in found["rowLines"].values()), (width, found["rowLines"])
+def check_page(binary, example):
+    """The example game's page: contrast, header cells with a scope, and no
+    star that a screen reader would read. (Its layout on phones and
+    desktops: page_layout_test.py.)"""
+    page = run(binary, "html", example)
     check_contrast(page.decode("utf-8"))
     a11y = Accessibility()
     a11y.feed(page.decode("utf-8"))
@@ -279,15 +232,19 @@ def generated_game(directory, rng):
 def main():
     binary, example = sys.argv[1], sys.argv[2]
     rng = random.Random(19)
+    if not (os.environ.get("CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")):
+        print("skipped: no chromium on PATH (scripts/run-tests installs it), which reads the page")
+        return 77
     with tempfile.TemporaryDirectory() as work:
         total = check(binary, example, work)
-        check_page(binary, example, work)
+        check_page(binary, example)
         for n in range(6):
             game = os.path.join(work, f"game{n}")
             generated_game(game, rng)
             total += check(binary, game, work)
     print(f"{total} entries agree in JSON, CSV and the page as Chromium shows it")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

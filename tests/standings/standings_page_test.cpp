@@ -68,18 +68,27 @@ TEST(StandingsSort, ByPointsMostFirstTiesInFileOrderWithPlaceAndEntry) {
 TEST(StandingsPage, TitleTimeAndPlacesAreShownAndTheSameFilesGiveTheSameBytes) {
   TempDir dir;
   writeGame(dir);
-  const Outcome page = standings(dir, {"--format=html", "--sort=points", "--title=Spring <league> \x1b[31m"});
+  // An escape and a C1 control (U+009B, two bytes): one U+FFFD each.
+  const char* title =
+      "--title=Spring <league> \x1b[31m\xc2\x9b"
+      "1m";
+  const Outcome page = standings(dir, {"--format=html", "--sort=points", title});
   EXPECT_EQ(page.status, 0) << page.err;
   for (const char* part : {
-           "<title>Spring &lt;league&gt; \uFFFD[31m</title>",
-           "<h1>Spring &lt;league&gt; \uFFFD[31m</h1>",
+           "<title>Spring &lt;league&gt; \uFFFD[31m\uFFFD"
+           "1m</title>",
+           "<h1>Spring &lt;league&gt; \uFFFD[31m\uFFFD"
+           "1m</h1>",
            "<p class=\"date\">Standings of <time datetime=\"2026-12-24T18:30:05Z\">2026-12-24 18:30 UTC</time></p>",
            "<caption>By points, the leader first; 1 points per rank</caption>",
+           // Number columns and their headings are right-aligned.
            "<thead><tr><th scope=\"col\" class=\"place\">Place</th><th scope=\"col\">Name</th><th "
-           "scope=\"col\">Points</th><th scope=\"col\">Title</th></tr></thead>",
-           // A long run: one star and the count; the title says how many.
+           "scope=\"col\" class=\"points\">Points</th><th scope=\"col\">Title</th></tr></thead>",
+           // A long run: one star and the count, which no line end breaks; the
+           // title says how many.
            "<tr><td class=\"place\">1</td><td class=\"name\">Big</td><td class=\"points\">3E+38</td><td "
-           "class=\"title\">3E+38 Star General <span class=\"stars\" aria-hidden=\"true\">\u2605\u00D716777216</span>"
+           "class=\"title\">3E+38 Star General <span class=\"stars\" aria-hidden=\"true\">\u2605\u00D7<span "
+           "class=\"count\">16777216</span></span>"
            "</td></tr>",
            // Ranks 16-19 draw their stars as star rows do, the count in hidden text.
            "<td class=\"title\">Major General <span class=\"stars\" aria-hidden=\"true\">\u2605\u2605</span><span "
@@ -91,8 +100,9 @@ TEST(StandingsPage, TitleTimeAndPlacesAreShownAndTheSameFilesGiveTheSameBytes) {
     EXPECT_NE(page.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(page.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(page.out.find("\xc2\x9b"), std::string::npos);
   EXPECT_LT(page.out.size(), 5000u);
-  EXPECT_EQ(standings(dir, {"--format=html", "--sort=points", "--title=Spring <league> \x1b[31m"}).out, page.out);
+  EXPECT_EQ(standings(dir, {"--format=html", "--sort=points", title}).out, page.out);
 
   // In file order the column is the entry number.
   const Outcome fileOrder = standings(dir, {"--format=html"});
