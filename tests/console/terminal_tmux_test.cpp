@@ -73,6 +73,58 @@ TEST(PaneByHand, StartOnTheBottomRowScrollsTheWindowFirst) {
   EXPECT_EQ(shown.cursorRow, 24);
 }
 
+// A run that cannot learn where the cursor stands, started after a line
+// the shell left unfinished on the bottom row: the line stays whole, the
+// message on the row below it. In tmux, and in GNU screen (run in the tmux
+// pane, which shows what screen draws).
+class HalfWrittenLineInPane : public ::testing::TestWithParam<HalfWrittenLine> {};
+
+void expectRowsBelowHalfWrittenLine(const HalfWrittenLine& c, const PaneResult& shown) {
+  const std::vector<std::string> expected = rowsBelowHalfWrittenLine(c);
+  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(shown.rows[r], expected[r]) << "row " << r + 1;
+  EXPECT_EQ(shown.cursorRow, 24);
+  EXPECT_EQ(shown.cursorColumn, 1);
+}
+
+PaneResult runAfterHalfWrittenLine(const HalfWrittenLine& c, const TempDir& dir, bool inScreen) {
+  const std::string inner = dir.file("inner.sh");
+  std::ofstream(inner) << "cd '" << dir.path() << "'\n"
+                       << halfWrittenScript(c, RANKER_BINARY, dir.file("sleeping")) << "touch '" << dir.file("done")
+                       << "'\nsleep 60\n";
+  std::string script = inner;
+  if (inScreen) {
+    std::ofstream(dir.file("screenrc")) << "startup_message off\nvbell off\n";
+    script = dir.file("outer.sh");
+    std::ofstream(script) << "exec screen -c '" << dir.file("screenrc") << "' sh '" << inner << "'\n";
+  }
+  Tmux tmux;
+  if (!tmux.start(script, 80, 25)) ADD_FAILURE() << "tmux did not start";
+  if (!Tmux::waitFor(dir.file("sleeping"), 10)) ADD_FAILURE() << "the line before the run was not printed";
+  if (c.typeX) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tmux.tmux("send-keys -t main x");
+  }
+  if (!Tmux::waitFor(dir.file("done"), 20)) ADD_FAILURE() << "the program did not finish in the pane";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  return tmux.capture(25);
+}
+
+TEST_P(HalfWrittenLineInPane, StaysAboveTheMessageInTmux) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  expectRowsBelowHalfWrittenLine(GetParam(), runAfterHalfWrittenLine(GetParam(), dir, false));
+}
+
+TEST_P(HalfWrittenLineInPane, StaysAboveTheMessageInGnuScreen) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (outputOf("command -v screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
+  TempDir dir;
+  expectRowsBelowHalfWrittenLine(GetParam(), runAfterHalfWrittenLine(GetParam(), dir, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HalfWrittenLineInPane, ::testing::ValuesIn(halfWrittenLines()),
+                         [](const auto& info) { return info.param.name; });
+
 TEST(PaneByHand, BackgroundJobDoesNotStopOnTheCursorQuery) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
