@@ -80,6 +80,9 @@ void settleCursorQuery();
 
 // For the end-of-run prompt: pauses briefly, discards the keys typed so far,
 // reads one key from standard input without echo and restores the settings.
+// A cursor query still outstanding is not waited for: the first key typed
+// after the pause ends the wait, and its answer, should it come during the
+// wait, is taken out.
 void waitForKeyOnTerminal();
 
 }  // namespace ranker::platform

@@ -449,10 +449,69 @@ TerminalFacts probeTerminal(bool stdoutIsTerminal) {
   return facts;
 }
 
+namespace {
+
+// Ends a cursor query still outstanding at the key wait without waiting for
+// its answer: the settings go back and what the query read goes, with the
+// keys typed before the wait's pause is over. Returns until when its answer
+// may still come (the past when it has come).
+Clock::time_point letGoOfTheQuery() {
+  const TerminalLine line = std::exchange(gOutstandingQuery, TerminalLine{});
+  if (line.in < 0) return Clock::time_point{};
+  takePendingInput(line.in);
+  int row = 0;
+  int column = 0;
+  size_t first = 0;
+  size_t last = 0;
+  const bool answered = gQueryInput.answered || findCursorReport(gQueryInput.bytes, gQueryInput.count, row, column,
+                                                                 first, last);
+  gQueryInput.count = 0;
+  leaveRawSettings(line.in, gSavedSettings);
+  letGo(line);
+  return answered ? Clock::time_point{} : gQueryInput.sentAt + std::chrono::milliseconds(kLateAnswerBoundMs);
+}
+
+// Reads one key from standard input: its first byte, waiting, and the bytes
+// that come with it (an arrow, a function key), so that none is left for
+// the shell. Until `answerDue` a late answer to the cursor query may come:
+// it is taken out, and the wait goes on unless a key came with it.
+void readOneKey(Clock::time_point answerDue) {
+  char key[256];
+  for (;;) {
+    ssize_t got;
+    while ((got = ::read(STDIN_FILENO, key, 1)) < 0 && errno == EINTR) {
+    }
+    if (got <= 0) return;
+    size_t count = 1;
+    for (;;) {
+      pollfd more{STDIN_FILENO, POLLIN, 0};
+      const int ready = ::poll(&more, 1, kRestOfKeyMs);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0 || (more.revents & POLLIN) == 0) break;
+      got = ::read(STDIN_FILENO, key + count, sizeof key - count);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      count += static_cast<size_t>(got);
+      if (count == sizeof key) count = 0;  // only what came last can hold the answer
+    }
+    int row = 0;
+    int column = 0;
+    size_t first = 0;
+    size_t last = 0;
+    if (Clock::now() > answerDue + std::chrono::milliseconds(kRestOfKeyMs) ||
+        !findCursorReport(key, count, row, column, first, last) || count > last - first) {
+      return;
+    }
+    answerDue = Clock::time_point{};
+  }
+}
+
+}  // namespace
+
 void waitForKeyOnTerminal() {
-  settleCursorQuery();
   // In the background, reading the terminal would stop the job: no wait.
-  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return settleCursorQuery();
+  const Clock::time_point answerDue = letGoOfTheQuery();
   termios saved{};
   bool changed = false;
   if (tcgetattr(STDIN_FILENO, &saved) == 0) {
@@ -463,21 +522,9 @@ void waitForKeyOnTerminal() {
     changed = enterRawSettings(STDIN_FILENO, saved, raw);
   }
   usleep(200 * 1000);
+  // The keys typed so far, and an answer come by now, are discarded.
   tcflush(STDIN_FILENO, TCIFLUSH);
-  char key[32];
-  while (::read(STDIN_FILENO, key, 1) < 0 && errno == EINTR) {
-  }
-  // A key that sends several bytes (an arrow, a function key) sends them
-  // together: they are taken with the first, so none is left for the shell.
-  for (;;) {
-    pollfd more{STDIN_FILENO, POLLIN, 0};
-    const int ready = ::poll(&more, 1, kRestOfKeyMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (more.revents & POLLIN) == 0) break;
-    const ssize_t got = ::read(STDIN_FILENO, key, sizeof key);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-  }
+  readOneKey(answerDue);
   if (changed) leaveRawSettings(STDIN_FILENO, saved);
 }
 

@@ -58,6 +58,11 @@ struct PtyScript {
   std::vector<std::pair<int, std::string>> keysAfterQuery;
   // Text whose first arrival is timed.
   std::string watchFor;
+  // Keys typed this long after watchFor has come; < 0: none.
+  int keysAfterWatchMs = -1;
+  std::string keysAfterWatch;
+  // NAME=VALUE settings for the run's environment.
+  std::vector<std::string> environment;
 };
 
 struct PtyOutcome {
@@ -68,6 +73,7 @@ struct PtyOutcome {
   int queryAtMs = -1;
   int endedAtMs = -1;
   int watchSeenAtMs = -1;  // when watchFor had come
+  int keysAfterWatchAtMs = -1;  // when keysAfterWatch were typed
 };
 
 // A copy of the binary that the user nobody can reach wherever the build is.
@@ -100,6 +106,7 @@ PtyOutcome runScripted(const TempDir& dir, const PtyScript& script) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
     ::setenv("TERM", "xterm", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
+    for (const std::string& setting : script.environment) ::putenv(const_cast<char*>(setting.c_str()));
     if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(125);
     }
@@ -142,6 +149,12 @@ PtyOutcome runScripted(const TempDir& dir, const PtyScript& script) {
         outcome.seen.find(script.watchFor) != std::string::npos) {
       outcome.watchSeenAtMs = now;
     }
+    if (outcome.keysAfterWatchAtMs < 0 && script.keysAfterWatchMs >= 0 && outcome.watchSeenAtMs >= 0 &&
+        now >= outcome.watchSeenAtMs + script.keysAfterWatchMs) {
+      (void)!::write(master, script.keysAfterWatch.data(), script.keysAfterWatch.size());
+      outcome.keysAfterWatchAtMs = now;
+      lastKeysAtMs = now;
+    }
     if (!outcome.queried && outcome.seen.find("\x1b[6n") != std::string::npos) {
       outcome.queried = true;
       outcome.queryAtMs = now;
@@ -156,8 +169,9 @@ PtyOutcome runScripted(const TempDir& dir, const PtyScript& script) {
     // Done once the run has ended, nothing is left to send (an answer to a
     // query that never came is not), and its last bytes and the last keys
     // had time to come.
-    const bool nothingToSend =
-        keysSent && keysAfterQuerySent == script.keysAfterQuery.size() && (answerSent || !outcome.queried);
+    const bool nothingToSend = keysSent && keysAfterQuerySent == script.keysAfterQuery.size() &&
+                               (answerSent || !outcome.queried) &&
+                               (script.keysAfterWatchMs < 0 || outcome.keysAfterWatchAtMs >= 0 || outcome.watchSeenAtMs < 0);
     if (outcome.endedAtMs >= 0 && nothingToSend && now > std::max(outcome.endedAtMs, lastKeysAtMs) + 150) break;
     if (now > 20000) {
       if (outcome.endedAtMs < 0) {
@@ -413,6 +427,39 @@ TEST(TerminalEdges, AnAnswerDueAtTheEndIsTakenOut) {
   EXPECT_EQ(run.inputLeft, "");
   EXPECT_EQ(run.seen.find("25;1R"), std::string::npos);
   expectMessageBelowTheLinesBefore(dir, run, "VXM.CFG Not Found");
+}
+
+// The end-of-run key wait on a terminal that did not answer the cursor
+// query in time (the wait comes after an untrapped error: the route's
+// message fails to be written, fail_writes_preload.cpp): one key typed
+// after the wait's pause ends it, 0.3 s after the prompt on a terminal that
+// never answers; on one whose answer comes during the wait, the answer does
+// not end it, and neither shows nor reaches the next reader.
+TEST(TerminalEdges, OneKeyEndsTheKeyWaitOnATerminalThatDidNotAnswer) {
+  struct Timing {
+    int answerAfterMs;  // after the query; < 0: never
+    int keyAfterMs;     // after the prompt
+  };
+  for (const Timing timing : {Timing{-1, 300}, Timing{650, 600}}) {
+    TempDir dir;
+    PtyScript script;
+    script.answerAfterMs = timing.answerAfterMs;
+    script.environment = {std::string("LD_PRELOAD=") + RANKER_FAIL_WRITES_LIBRARY, "RANKER_FAIL_WRITES=1",
+                          "ASAN_OPTIONS=verify_asan_link_order=0"};
+    script.watchFor = "Hit any key to return to system";
+    script.keysAfterWatchMs = timing.keyAfterMs;
+    script.keysAfterWatch = "k";
+    const PtyOutcome run = runScripted(dir, script);
+    ASSERT_TRUE(run.queried);
+    ASSERT_GE(run.watchSeenAtMs, 0) << "no prompt";
+    ASSERT_GE(run.keysAfterWatchAtMs, 0);
+    ASSERT_GE(run.endedAtMs, 0) << timing.answerAfterMs << ": the key did not end the wait";
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_GE(run.endedAtMs, run.keysAfterWatchAtMs) << timing.answerAfterMs << ": ended before the key";
+    EXPECT_LT(run.endedAtMs - run.keysAfterWatchAtMs, 500) << timing.answerAfterMs << ": went on waiting";
+    EXPECT_EQ(run.inputLeft, "") << timing.answerAfterMs;
+    EXPECT_EQ(run.seen.find("25;1R"), std::string::npos) << timing.answerAfterMs;
+  }
 }
 
 }  // namespace
