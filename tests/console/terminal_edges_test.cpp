@@ -322,6 +322,8 @@ TEST(TerminalEdges, AsAnotherUserTheLineAboveTheCursorStays) {
 // A terminal that never answers: the message goes on a fresh line below
 // the cursor, not over the line above it.
 TEST(TerminalEdges, ATerminalThatNeverAnswersKeepsTheLineAboveTheCursor) {
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   TempDir dir;
   PtyScript script;
   script.answerAfterMs = -1;
@@ -417,6 +419,8 @@ TEST(TerminalEdges, KeysTypedWhileTheQueryIsOutArePutBack) {
 // is over long before): the run waits for it and takes it out, so the
 // terminal neither echoes it nor hands it to the shell.
 TEST(TerminalEdges, AnAnswerDueAtTheEndIsTakenOut) {
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   TempDir dir;
   PtyScript script;
   script.answerAfterMs = 400;
@@ -450,7 +454,6 @@ TEST(TerminalEdges, OneKeyEndsTheKeyWaitOnATerminalThatDidNotAnswer) {
     script.keysAfterWatchMs = timing.keyAfterMs;
     script.keysAfterWatch = "k";
     const PtyOutcome run = runScripted(dir, script);
-    ASSERT_TRUE(run.queried);
     ASSERT_GE(run.watchSeenAtMs, 0) << "no prompt";
     ASSERT_GE(run.keysAfterWatchAtMs, 0);
     ASSERT_GE(run.endedAtMs, 0) << timing.answerAfterMs << ": the key did not end the wait";

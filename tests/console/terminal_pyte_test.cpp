@@ -69,6 +69,10 @@ class Pyte : public ::testing::TestWithParam<PaneCase> {};
 TEST_P(Pyte, ShowsWhatTheScreenModelHolds) {
   if (!havePyte()) GTEST_SKIP() << "pyte is not installed (python3-pyte)";
   const PaneCase& c = GetParam();
+  // A run that prints without clearing the screen starts where the cursor
+  // stands, which it learns only from the cursor query.
+  if (!c.hasWinners && !mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   TempDir dir;
   dir.write("VXM.CFG", c.config);
   if (c.hasWinners) dir.write("WINNERS.VXM", c.winners);

@@ -28,6 +28,10 @@ class Pane : public ::testing::TestWithParam<PaneCase> {};
 TEST_P(Pane, ShowsWhatTheScreenModelHolds) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   const PaneCase& c = GetParam();
+  // A run that prints without clearing the screen starts where the cursor
+  // stands, which it learns only from the cursor query.
+  if (!c.hasWinners && !mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   TempDir dir;
   dir.write("VXM.CFG", c.config);
   if (c.hasWinners) dir.write("WINNERS.VXM", c.winners);
@@ -45,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(CLocale, Pane, ::testing::Values(inTheCLocale()),
                          [](const auto& info) { return info.param.name; });
 
 TEST(PaneByHand, FailureMessageBelowEarlierContentWithoutClearing) {
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   PaneCase c = paneCase("", "", false, "", 80, 25, "printf 'old one\\nold two\\n'\n");
@@ -58,6 +64,8 @@ TEST(PaneByHand, FailureMessageBelowEarlierContentWithoutClearing) {
 }
 
 TEST(PaneByHand, StartOnTheBottomRowScrollsTheWindowFirst) {
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   dir.write("VXM.CFG", configWith("10"));
