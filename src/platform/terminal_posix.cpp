@@ -272,8 +272,8 @@ bool mayAdministerTheSystem() {
 // distributions' kernels is 0); CAP_SYS_ADMIN allows it anywhere.
 bool keysCanBeGivenBack(int fd) {
   std::string legacy;
-  const bool legacyAllowed = !readSmallFile("/proc/sys/dev/tty/legacy_tiocsti", legacy) || legacy.empty() ||
-                             legacy[0] != '0';
+  const bool legacyAllowed =
+      !readSmallFile("/proc/sys/dev/tty/legacy_tiocsti", legacy) || legacy.empty() || legacy[0] != '0';
   const bool controlling = tcgetsid(fd) == getsid(0);
   if (legacyAllowed && controlling) return true;
   return mayAdministerTheSystem();
@@ -463,8 +463,8 @@ Clock::time_point letGoOfTheQuery() {
   int column = 0;
   size_t first = 0;
   size_t last = 0;
-  const bool answered = gQueryInput.answered || findCursorReport(gQueryInput.bytes, gQueryInput.count, row, column,
-                                                                 first, last);
+  const bool answered =
+      gQueryInput.answered || findCursorReport(gQueryInput.bytes, gQueryInput.count, row, column, first, last);
   gQueryInput.count = 0;
   leaveRawSettings(line.in, gSavedSettings);
   letGo(line);

@@ -68,8 +68,8 @@ const std::vector<HalfWrittenLine>& halfWrittenLines() {
 }
 
 std::string halfWrittenScript(const HalfWrittenLine& c, const std::string& binary, const std::string& sleeping) {
-  return "seq 1 30\n" + c.printed + "\ntouch '" + sleeping + "'\nsleep 1\n" + (c.ownSession ? "setsid " : "") +
-         binary + "\n";
+  return "seq 1 30\n" + c.printed + "\ntouch '" + sleeping + "'\nsleep 1\n" + (c.ownSession ? "setsid " : "") + binary +
+         "\n";
 }
 
 std::vector<std::string> rowsBelowHalfWrittenLine(const HalfWrittenLine& c) {

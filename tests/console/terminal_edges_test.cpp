@@ -72,7 +72,7 @@ struct PtyOutcome {
   bool queried = false;
   int queryAtMs = -1;
   int endedAtMs = -1;
-  int watchSeenAtMs = -1;  // when watchFor had come
+  int watchSeenAtMs = -1;       // when watchFor had come
   int keysAfterWatchAtMs = -1;  // when keysAfterWatch were typed
 };
 
@@ -169,9 +169,9 @@ PtyOutcome runScripted(const TempDir& dir, const PtyScript& script) {
     // Done once the run has ended, nothing is left to send (an answer to a
     // query that never came is not), and its last bytes and the last keys
     // had time to come.
-    const bool nothingToSend = keysSent && keysAfterQuerySent == script.keysAfterQuery.size() &&
-                               (answerSent || !outcome.queried) &&
-                               (script.keysAfterWatchMs < 0 || outcome.keysAfterWatchAtMs >= 0 || outcome.watchSeenAtMs < 0);
+    const bool nothingToSend =
+        keysSent && keysAfterQuerySent == script.keysAfterQuery.size() && (answerSent || !outcome.queried) &&
+        (script.keysAfterWatchMs < 0 || outcome.keysAfterWatchAtMs >= 0 || outcome.watchSeenAtMs < 0);
     if (outcome.endedAtMs >= 0 && nothingToSend && now > std::max(outcome.endedAtMs, lastKeysAtMs) + 150) break;
     if (now > 20000) {
       if (outcome.endedAtMs < 0) {

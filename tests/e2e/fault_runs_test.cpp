@@ -4,16 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <fcntl.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -78,8 +78,8 @@ TEST(FaultRuns, AFifoWhoseWriterComesLaterIsWaitedFor) {
       // then no reader holds the FIFO and the open fails.
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       int fd = -1;
-      while ((fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
-             !ended && std::chrono::steady_clock::now() < deadline) {
+      while ((fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO && !ended &&
+             std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       if (fd < 0) return;
