@@ -268,8 +268,8 @@ bool mayAdministerTheSystem() {
 // Whether keys read from terminal `fd` can be put back into its input
 // (TIOCSTI), as far as the process can tell before it reads any: Linux
 // allows it on the process's controlling terminal, and from 6.2 on only
-// while the sysctl dev.tty.legacy_tiocsti is 1 (the default of most
-// distributions' kernels is 0); CAP_SYS_ADMIN allows it anywhere.
+// while the sysctl dev.tty.legacy_tiocsti is 1 (current distributions'
+// kernels have 0); CAP_SYS_ADMIN allows it anywhere.
 bool keysCanBeGivenBack(int fd) {
   std::string legacy;
   const bool legacyAllowed =
