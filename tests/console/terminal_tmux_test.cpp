@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -132,6 +133,38 @@ TEST_P(HalfWrittenLineInPane, StaysAboveTheMessageInGnuScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HalfWrittenLineInPane, ::testing::ValuesIn(halfWrittenLines()),
                          [](const auto& info) { return info.param.name; });
+
+// After `su -c`, which starts the command in a session of its own, the
+// terminal is not the run's controlling one: no cursor query, and the
+// message on a new line at the bottom of the screen, every line shown
+// before it kept above it (those scrolled off the top in the history).
+TEST(PaneByHand, AfterSuDashCTheMessageGoesBelowEverythingShown) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to su to the user nobody without a password";
+  if (outputOf("command -v su").empty()) GTEST_SKIP() << "su is not installed (util-linux)";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  std::filesystem::copy_file(RANKER_BINARY, dir.file("ranker"));
+  ASSERT_EQ(::chmod(dir.file("ranker").c_str(), 0755), 0);
+  const std::string script = dir.file("run.sh");
+  std::ofstream(script) << "printf 'old one\\nold two\\n'\ncd '" << dir.path()
+                        << "'\nsu -s /bin/sh nobody -c ./ranker\ntouch '" << dir.file("done") << "'\nsleep 60\n";
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(script, 80, 25));
+  ASSERT_TRUE(Tmux::waitFor(dir.file("done"), 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<std::string> lines;
+  std::istringstream history(tmux.tmux("capture-pane -p -S - -t main"));
+  for (std::string line; std::getline(history, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) lines.push_back(line);
+  }
+  const std::vector<std::string> expected = {"old one", "old two", "VXM.CFG Not Found"};
+  EXPECT_EQ(lines, expected);
+  const PaneResult shown = tmux.capture(25);
+  EXPECT_EQ(shown.rows[22], "VXM.CFG Not Found");
+  EXPECT_EQ(shown.cursorRow, 24);
+}
 
 TEST(PaneByHand, BackgroundJobDoesNotStopOnTheCursorQuery) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
