@@ -59,10 +59,13 @@ void ensureStarted(TerminalRenderer& r) {
   if (r.started) return;
   r.started = true;
   if (r.belowTheCursor) {
+    // The cursor's line ended, wherever on it the cursor stands (past the
+    // end of the bottom row too, where a CR takes back the pending wrap);
+    // then the bottom row, blank below that line, and one more line.
     r.belowTheCursor = false;
-    *r.out += "\x1b[";
+    *r.out += "\r\n\x1b[";
     appendNumber(*r.out, r.rows);
-    *r.out += "B\r\n";
+    *r.out += "B\n";
     r.cursorKnown = false;
   }
   *r.out += "\x1b[0m";

@@ -38,8 +38,9 @@ struct TerminalRenderer {
   // The whole screen has been blanked: from then on every cell shows the
   // model's. Before, what the terminal shows is not known.
   bool screenCleared = false;
-  // Where the terminal's cursor stands is not known: the first drawing takes
-  // it to the bottom row and starts a new line there (see startBelowTheCursor).
+  // Where the terminal's cursor stands is not known: the first drawing ends
+  // its line, takes it to the bottom row and starts a new line there (see
+  // startBelowTheCursor).
   bool belowTheCursor = false;
   // Cells of one row from keptFrom to keptTo that stayed blank when the model
   // showed a blank on them: nothing was sent, and the terminal shows them
@@ -56,11 +57,13 @@ void startRenderer(TerminalRenderer& r, ByteBuffer* out, int width, int rows, bo
 // The terminal's set-up (scroll region, colours) is to be sent again before
 // the next drawing, and the cursor's place is unknown.
 void restartRenderer(TerminalRenderer& r);
-// The terminal's cursor stands at a place not known, at the start of a line
-// that is blank to the end of the screen. The first drawing then takes it
-// to the bottom row and starts a new line there, scrolling the whole screen
-// up one row, so that row R-1 is blank and row R-1, column 1 is where drawing
-// may start without overwriting what the terminal shows.
+// The terminal's cursor stands at a place not known: at the start of a
+// line, inside one, or past the end of the bottom row; the rows below its
+// line are blank. The first drawing then ends the cursor's line, takes the
+// cursor to the bottom row and starts a new line there, scrolling the whole
+// screen up one row, so that row R-1 is blank, below every line that shows
+// something, and row R-1, column 1 is where drawing may start without
+// overwriting what the terminal shows.
 void startBelowTheCursor(TerminalRenderer& r);
 void renderGlyph(TerminalRenderer& r, int row, int column, std::uint8_t byte);
 // The model showed a blank on a cell that was blank: once the screen has

@@ -121,11 +121,33 @@ bool readsAtOnce(FileHandle handle) {
   return ::poll(&ready, 1, 0) > 0;
 }
 
+namespace {
+
+// Whether a read of 0 bytes from FIFO `fd` came before any writer had
+// opened it, rather than after the last one closed it; if so, waits until
+// one comes. On Linux a reader that opened the FIFO without waiting is told
+// of a hang-up only once a writer has come and gone since that open, so
+// until a writer comes poll waits. The interrupt key ends the wait as it
+// ends any read.
+bool waitedForAWriter(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return false;
+  pollfd ready{fd, POLLIN, 0};
+  int n;
+  while ((n = ::poll(&ready, 1, -1)) < 0 && errno == EINTR) {
+  }
+  // Data to read, or a writer that is still there: read again. A hang-up
+  // alone is the end.
+  return n > 0 && (ready.revents & POLLIN) != 0;
+}
+
+}  // namespace
+
 std::ptrdiff_t readFile(FileHandle handle, void* to, std::size_t size, int& hostError) {
   ssize_t got;
   do {
     got = ::read(descriptor(handle), to, size);
-  } while (got < 0 && errno == EINTR);
+  } while ((got < 0 && errno == EINTR) || (got == 0 && waitedForAWriter(descriptor(handle))));
   if (got < 0) hostError = errno;
   return got;
 }

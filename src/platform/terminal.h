@@ -45,7 +45,8 @@ TerminalFacts probeTerminal(bool stdoutIsTerminal);
 // Asks the terminal on standard output where its cursor stands: true with
 // its row and column (from 1, not checked against the size). False when it
 // cannot be asked (no terminal to reach, the job in the background, keys
-// typed ahead waiting) or its answer does not come within a short deadline.
+// typed ahead waiting, a terminal whose keys the process could not put back
+// into its input) or its answer does not come within a short deadline.
 // The query reads the terminal's input: the keys typed while it is out are
 // put back into it once the settings are restored (see settleCursorQuery).
 bool askCursorPosition(int& row, int& column);
@@ -79,6 +80,9 @@ void settleCursorQuery();
 
 // For the end-of-run prompt: pauses briefly, discards the keys typed so far,
 // reads one key from standard input without echo and restores the settings.
+// A cursor query still outstanding is not waited for: the first key typed
+// after the pause ends the wait, and its answer, should it come during the
+// wait, is taken out.
 void waitForKeyOnTerminal();
 
 }  // namespace ranker::platform

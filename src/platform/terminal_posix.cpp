@@ -206,9 +206,8 @@ void takePendingInput(int fd) {
 // Puts the keys the query read back into terminal `fd`'s input, in the
 // order they came, as if typed now: with the settings restored, they echo
 // and are edited as any typing is. Linux lets a process do this on its
-// controlling terminal; where it does not (Linux 6.2 on with the sysctl
-// dev.tty.legacy_tiocsti set to 0, for a process without CAP_SYS_ADMIN, or
-// a terminal that is not the controlling one), the keys are lost.
+// controlling terminal; where it does not (see keysCanBeGivenBack), no
+// query is made.
 void giveBackTypedKeys(int fd) {
   QueryInput& in = gQueryInput;
   for (size_t i = 0; i < in.count; ++i) {
@@ -231,11 +230,62 @@ QueryOutcome queryCursor(const TerminalLine& line, int& row, int& column) {
   return gQueryInput.answered ? QueryOutcome::answered : QueryOutcome::late;
 }
 
+// The whole of the small file `path` (a file of /proc or /sys); false when
+// it cannot be read.
+bool readSmallFile(const char* path, std::string& text) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char block[256];
+  ssize_t got;
+  while ((got = ::read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR)) {
+    if (got > 0) text.append(block, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return got == 0;
+}
+
+// Whether the process holds CAP_SYS_ADMIN as the kernel counts it for
+// TIOCSTI: among its effective capabilities, in the first user namespace
+// (a namespace of its own maps user 0 to another user; its capabilities
+// do not count there).
+bool mayAdministerTheSystem() {
+  constexpr unsigned kCapSysAdmin = 21;
+  std::string status;
+  if (!readSmallFile("/proc/self/status", status)) return false;
+  const size_t at = status.find("\nCapEff:");
+  if (at == std::string::npos) return false;
+  const unsigned long long effective = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+  if (((effective >> kCapSysAdmin) & 1) == 0) return false;
+  std::string map;
+  if (!readSmallFile("/proc/self/uid_map", map)) return true;  // a kernel without user namespaces
+  char* rest = map.data();
+  const unsigned long long inside = std::strtoull(rest, &rest, 10);
+  const unsigned long long outside = std::strtoull(rest, &rest, 10);
+  const unsigned long long count = std::strtoull(rest, &rest, 10);
+  return inside == 0 && outside == 0 && count == 4294967295ULL;
+}
+
+// Whether keys read from terminal `fd` can be put back into its input
+// (TIOCSTI), as far as the process can tell before it reads any: Linux
+// allows it on the process's controlling terminal, and from 6.2 on only
+// while the sysctl dev.tty.legacy_tiocsti is 1 (current distributions'
+// kernels have 0); CAP_SYS_ADMIN allows it anywhere.
+bool keysCanBeGivenBack(int fd) {
+  std::string legacy;
+  const bool legacyAllowed =
+      !readSmallFile("/proc/sys/dev/tty/legacy_tiocsti", legacy) || legacy.empty() || legacy[0] != '0';
+  const bool controlling = tcgetsid(fd) == getsid(0);
+  if (legacyAllowed && controlling) return true;
+  return mayAdministerTheSystem();
+}
+
 // A job in the background would be stopped for changing the terminal's
 // settings; it does without the answer. So does a run with typed-ahead input
 // waiting: the answer would come mixed with it, and reading the one would
 // take the other away from the shell.
-bool mayAskTerminal(int fd) { return tcgetpgrp(fd) == getpgrp() && !inputPending(fd); }
+// Nor is the query made where keys typed while it is out could not be put
+// back: they would be lost, or a line would be cut in two.
+bool mayAskTerminal(int fd) { return tcgetpgrp(fd) == getpgrp() && !inputPending(fd) && keysCanBeGivenBack(fd); }
 
 // The query under settings without echo and line mode. `saved` is restored
 // at once unless the answer is late or keys were typed while the query was
@@ -399,10 +449,69 @@ TerminalFacts probeTerminal(bool stdoutIsTerminal) {
   return facts;
 }
 
+namespace {
+
+// Ends a cursor query still outstanding at the key wait without waiting for
+// its answer: the settings go back and what the query read goes, with the
+// keys typed before the wait's pause is over. Returns until when its answer
+// may still come (the past when it has come).
+Clock::time_point letGoOfTheQuery() {
+  const TerminalLine line = std::exchange(gOutstandingQuery, TerminalLine{});
+  if (line.in < 0) return Clock::time_point{};
+  takePendingInput(line.in);
+  int row = 0;
+  int column = 0;
+  size_t first = 0;
+  size_t last = 0;
+  const bool answered =
+      gQueryInput.answered || findCursorReport(gQueryInput.bytes, gQueryInput.count, row, column, first, last);
+  gQueryInput.count = 0;
+  leaveRawSettings(line.in, gSavedSettings);
+  letGo(line);
+  return answered ? Clock::time_point{} : gQueryInput.sentAt + std::chrono::milliseconds(kLateAnswerBoundMs);
+}
+
+// Reads one key from standard input: its first byte, waiting, and the bytes
+// that come with it (an arrow, a function key), so that none is left for
+// the shell. Until `answerDue` a late answer to the cursor query may come:
+// it is taken out, and the wait goes on unless a key came with it.
+void readOneKey(Clock::time_point answerDue) {
+  char key[256];
+  for (;;) {
+    ssize_t got;
+    while ((got = ::read(STDIN_FILENO, key, 1)) < 0 && errno == EINTR) {
+    }
+    if (got <= 0) return;
+    size_t count = 1;
+    for (;;) {
+      pollfd more{STDIN_FILENO, POLLIN, 0};
+      const int ready = ::poll(&more, 1, kRestOfKeyMs);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0 || (more.revents & POLLIN) == 0) break;
+      got = ::read(STDIN_FILENO, key + count, sizeof key - count);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      count += static_cast<size_t>(got);
+      if (count == sizeof key) count = 0;  // only what came last can hold the answer
+    }
+    int row = 0;
+    int column = 0;
+    size_t first = 0;
+    size_t last = 0;
+    if (Clock::now() > answerDue + std::chrono::milliseconds(kRestOfKeyMs) ||
+        !findCursorReport(key, count, row, column, first, last) || count > last - first) {
+      return;
+    }
+    answerDue = Clock::time_point{};
+  }
+}
+
+}  // namespace
+
 void waitForKeyOnTerminal() {
-  settleCursorQuery();
   // In the background, reading the terminal would stop the job: no wait.
-  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return settleCursorQuery();
+  const Clock::time_point answerDue = letGoOfTheQuery();
   termios saved{};
   bool changed = false;
   if (tcgetattr(STDIN_FILENO, &saved) == 0) {
@@ -413,21 +522,9 @@ void waitForKeyOnTerminal() {
     changed = enterRawSettings(STDIN_FILENO, saved, raw);
   }
   usleep(200 * 1000);
+  // The keys typed so far, and an answer come by now, are discarded.
   tcflush(STDIN_FILENO, TCIFLUSH);
-  char key[32];
-  while (::read(STDIN_FILENO, key, 1) < 0 && errno == EINTR) {
-  }
-  // A key that sends several bytes (an arrow, a function key) sends them
-  // together: they are taken with the first, so none is left for the shell.
-  for (;;) {
-    pollfd more{STDIN_FILENO, POLLIN, 0};
-    const int ready = ::poll(&more, 1, kRestOfKeyMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (more.revents & POLLIN) == 0) break;
-    const ssize_t got = ::read(STDIN_FILENO, key, sizeof key);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-  }
+  readOneKey(answerDue);
   if (changed) leaveRawSettings(STDIN_FILENO, saved);
 }
 

@@ -352,8 +352,9 @@ TEST(DisplayPrinter, TheStartPositionIsAskedForOnlyWhenNeeded) {
 }
 
 // An answer places the output there; none starts it on a fresh line below
-// whatever the terminal shows: the cursor to the bottom row, a new line
-// there, and the output on the row above it, now blank.
+// whatever the terminal shows: the cursor's line ended, the cursor to the
+// bottom row, a new line there, and the output on the row above it, now
+// blank.
 TEST(DisplayPrinter, AStartPositionNotLearnedIsAFreshLineAtTheBottom) {
   for (bool answered : {true, false}) {
     PrinterSetup setup;
@@ -369,7 +370,7 @@ TEST(DisplayPrinter, AStartPositionNotLearnedIsAFreshLineAtTheBottom) {
       EXPECT_EQ(d->row(5), "  VXM.CFG Not Found") << out;
       EXPECT_EQ(out.find("\x1b[25B"), std::string::npos);
     } else {
-      EXPECT_EQ(out.rfind("\x1b[25B\r\n", 0), 0u) << out;
+      EXPECT_EQ(out.rfind("\r\n\x1b[25B\n", 0), 0u) << out;
       EXPECT_EQ(d->row(23), "VXM.CFG Not Found");
       EXPECT_EQ(d->screen().row, 24);
     }

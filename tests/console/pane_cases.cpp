@@ -55,6 +55,34 @@ std::string manyWinners(int n) {
   return w;
 }
 
+const std::vector<HalfWrittenLine>& halfWrittenLines() {
+  static const std::vector<HalfWrittenLine> cases = [] {
+    std::string fullRow;
+    for (int i = 0; i < 20; ++i) fullRow += "25.y";
+    return std::vector<HalfWrittenLine>{
+        {"InsideALine", "printf 'Checking the game... '", true, false, "Checking the game... x"},
+        {"PastTheEndOfTheBottomRow", "printf '" + fullRow + "'", false, true, fullRow},
+    };
+  }();
+  return cases;
+}
+
+std::string halfWrittenScript(const HalfWrittenLine& c, const std::string& binary, const std::string& sleeping) {
+  return "seq 1 30\n" + c.printed + "\ntouch '" + sleeping + "'\nsleep 1\n" + (c.ownSession ? "setsid " : "") + binary +
+         "\n";
+}
+
+std::vector<std::string> rowsBelowHalfWrittenLine(const HalfWrittenLine& c) {
+  // Two lines start below the unfinished one before the run draws, and its
+  // message's line end scrolls the window (rows 1-24) once more.
+  std::vector<std::string> rows;
+  for (int n = 10; n <= 30; ++n) rows.push_back(std::to_string(n));
+  rows.push_back(c.shown);
+  rows.push_back("VXM.CFG Not Found");
+  rows.resize(25);
+  return rows;
+}
+
 std::string exampleFile(const char* name) { return readFile(std::string(RANKER_SOURCE_DIR "/examples/game/") + name); }
 
 namespace {

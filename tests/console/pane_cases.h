@@ -66,4 +66,29 @@ const std::vector<PaneCase>& paneCases();
 // High bytes, a control byte and DEL in the C locale: each shows as '?'.
 PaneCase inTheCLocale();
 
+// A line that the shell left unfinished on the bottom row of a full 80x25
+// screen when the run starts without learning where the cursor is.
+struct HalfWrittenLine {
+  std::string name;
+  std::string printed;  // sh commands that leave the line unfinished
+  bool typeX = false;   // `x` is typed after them: the run then makes no query
+  // The run starts in a session of its own (setsid, as `su -c` starts a
+  // command): the terminal is not its controlling one, and it makes no query.
+  bool ownSession = false;
+  std::string shown;  // the line as the screen shows it
+};
+inline void PrintTo(const HalfWrittenLine& c, std::ostream* os) { *os << c.name; }
+
+// Inside a line ("Checking the game... " and an `x` typed), and past the end
+// of the bottom row (80 characters, the cursor waiting to wrap).
+const std::vector<HalfWrittenLine>& halfWrittenLines();
+// The sh script for the case: `seq 1 30`, the unfinished line, then `touch
+// SLEEPING` and a second's sleep (when `x` is typed, in it), then `ranker`
+// (the binary given) without a configuration file.
+std::string halfWrittenScript(const HalfWrittenLine& c, const std::string& binary, const std::string& sleeping);
+// The 80x25 screen once such a run is over: the lines before it, the
+// unfinished one whole, "VXM.CFG Not Found" on the row below it, the cursor
+// on column 1 of the row after that (24).
+std::vector<std::string> rowsBelowHalfWrittenLine(const HalfWrittenLine& c);
+
 }  // namespace ranker::testing

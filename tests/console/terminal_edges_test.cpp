@@ -4,11 +4,13 @@
 // winners file that arrives slowly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
@@ -19,6 +21,8 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "console/pane_cases.h"
 #include "report/run_cases.h"
@@ -36,6 +40,12 @@ int msSince(Clock::time_point start) {
 // What the terminal's other side does during a run.
 struct PtyScript {
   bool asNobody = false;
+  // Started as a process without CAP_SYS_ADMIN: as nobody when the tests
+  // run as root, else as the tests' own user.
+  bool withoutAdmin = false;
+  // Started in a session of its own, as `su -c` starts a command: the
+  // terminal is its standard input and output, but not its controlling one.
+  bool ownSession = false;
   // The answer to the cursor query, sent this long after the query is seen;
   // < 0: never.
   int answerAfterMs = 0;
@@ -43,8 +53,16 @@ struct PtyScript {
   // Keys typed this long after the start; < 0: none.
   int keysAtMs = -1;
   std::string keys;
+  // Keys typed this long after the query is seen, or, where none has come
+  // by 100 ms after the start, this long after that.
+  std::vector<std::pair<int, std::string>> keysAfterQuery;
   // Text whose first arrival is timed.
   std::string watchFor;
+  // Keys typed this long after watchFor has come; < 0: none.
+  int keysAfterWatchMs = -1;
+  std::string keysAfterWatch;
+  // NAME=VALUE settings for the run's environment.
+  std::vector<std::string> environment;
 };
 
 struct PtyOutcome {
@@ -54,7 +72,8 @@ struct PtyOutcome {
   bool queried = false;
   int queryAtMs = -1;
   int endedAtMs = -1;
-  int watchSeenAtMs = -1;  // when watchFor had come
+  int watchSeenAtMs = -1;       // when watchFor had come
+  int keysAfterWatchAtMs = -1;  // when keysAfterWatch were typed
 };
 
 // A copy of the binary that the user nobody can reach wherever the build is.
@@ -73,7 +92,8 @@ const std::string& binaryForEveryone() {
 // playing `script`, until it has ended and every scripted byte was sent.
 PtyOutcome runScripted(const TempDir& dir, const PtyScript& script) {
   PtyOutcome outcome;
-  const std::string binary = script.asNobody ? binaryForEveryone() : std::string(RANKER_BINARY);
+  const bool drop = script.asNobody || (script.withoutAdmin && ::geteuid() == 0);
+  const std::string binary = drop ? binaryForEveryone() : std::string(RANKER_BINARY);
   int master = -1;
   const Clock::time_point start = Clock::now();
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
@@ -86,8 +106,19 @@ PtyOutcome runScripted(const TempDir& dir, const PtyScript& script) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
     ::setenv("TERM", "xterm", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
-    if (script.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+    for (const std::string& setting : script.environment) ::putenv(const_cast<char*>(setting.c_str()));
+    if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(125);
+    }
+    if (script.ownSession) {
+      // The session leader keeps the terminal; its child leaves the session.
+      const pid_t run = ::fork();
+      if (run > 0) {
+        int runStatus = 0;
+        ::waitpid(run, &runStatus, 0);
+        ::_exit(WIFEXITED(runStatus) ? WEXITSTATUS(runStatus) : 124);
+      }
+      if (run < 0 || ::setsid() < 0) ::_exit(124);
     }
     ::execl(binary.c_str(), "ranker", static_cast<char*>(nullptr));
     ::_exit(127);
@@ -96,15 +127,33 @@ PtyOutcome runScripted(const TempDir& dir, const PtyScript& script) {
   const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
   bool keysSent = script.keysAtMs < 0;
   bool answerSent = script.answerAfterMs < 0;
+  size_t keysAfterQuerySent = 0;
+  int keysBaseMs = -1;
+  int lastKeysAtMs = 0;
   int status = 0;
   for (;;) {
     const int now = msSince(start);
+    if (keysBaseMs < 0 && (outcome.queried || now >= 100)) keysBaseMs = outcome.queried ? outcome.queryAtMs : 100;
+    if (keysBaseMs >= 0 && keysAfterQuerySent < script.keysAfterQuery.size()) {
+      const auto& [afterMs, keys] = script.keysAfterQuery[keysAfterQuerySent];
+      if (now >= keysBaseMs + afterMs) {
+        (void)!::write(master, keys.data(), keys.size());
+        ++keysAfterQuerySent;
+        lastKeysAtMs = now;
+      }
+    }
     if (!keysSent && now >= script.keysAtMs) {
       keysSent = ::write(master, script.keys.data(), script.keys.size()) >= 0 || true;
     }
     if (outcome.watchSeenAtMs < 0 && !script.watchFor.empty() &&
         outcome.seen.find(script.watchFor) != std::string::npos) {
       outcome.watchSeenAtMs = now;
+    }
+    if (outcome.keysAfterWatchAtMs < 0 && script.keysAfterWatchMs >= 0 && outcome.watchSeenAtMs >= 0 &&
+        now >= outcome.watchSeenAtMs + script.keysAfterWatchMs) {
+      (void)!::write(master, script.keysAfterWatch.data(), script.keysAfterWatch.size());
+      outcome.keysAfterWatchAtMs = now;
+      lastKeysAtMs = now;
     }
     if (!outcome.queried && outcome.seen.find("\x1b[6n") != std::string::npos) {
       outcome.queried = true;
@@ -118,9 +167,12 @@ PtyOutcome runScripted(const TempDir& dir, const PtyScript& script) {
       if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
     }
     // Done once the run has ended, nothing is left to send (an answer to a
-    // query that never came is not), and its last bytes had time to come.
-    const bool nothingToSend = keysSent && (answerSent || !outcome.queried);
-    if (outcome.endedAtMs >= 0 && nothingToSend && now > outcome.endedAtMs + 150) break;
+    // query that never came is not), and its last bytes and the last keys
+    // had time to come.
+    const bool nothingToSend =
+        keysSent && keysAfterQuerySent == script.keysAfterQuery.size() && (answerSent || !outcome.queried) &&
+        (script.keysAfterWatchMs < 0 || outcome.keysAfterWatchAtMs >= 0 || outcome.watchSeenAtMs < 0);
+    if (outcome.endedAtMs >= 0 && nothingToSend && now > std::max(outcome.endedAtMs, lastKeysAtMs) + 150) break;
     if (now > 20000) {
       if (outcome.endedAtMs < 0) {
         ::kill(pid, SIGKILL);
@@ -173,6 +225,87 @@ void expectMessageBelowTheLinesBefore(const TempDir& dir, const PtyOutcome& run,
   EXPECT_EQ(shown.rows[above - 1], "39");
 }
 
+// dev.tty.legacy_tiocsti at 0, as current distributions' kernels have it,
+// for as long as the object lives; the setting it had is given back. Where
+// it cannot be had (a kernel from before 6.2, which has no such setting; a
+// setting of 1 that only root may change), `why` says so.
+class KeysStayWithTheTerminalOwner {
+ public:
+  KeysStayWithTheTerminalOwner() {
+    std::ifstream in(kPath);
+    if (!(in >> before_)) {
+      why = "the kernel has no dev.tty.legacy_tiocsti (from Linux 6.2 on)";
+      return;
+    }
+    if (before_ == "0") return;
+    if (!(std::ofstream(kPath) << "0\n")) {
+      why = "dev.tty.legacy_tiocsti is " + before_ + " and only root may set it to 0";
+      return;
+    }
+    changed_ = true;
+  }
+  ~KeysStayWithTheTerminalOwner() {
+    if (changed_) std::ofstream(kPath) << before_ << "\n";
+  }
+  KeysStayWithTheTerminalOwner(const KeysStayWithTheTerminalOwner&) = delete;
+  KeysStayWithTheTerminalOwner& operator=(const KeysStayWithTheTerminalOwner&) = delete;
+
+  std::string why;  // empty when the setting is 0
+
+ private:
+  static constexpr const char* kPath = "/proc/sys/dev/tty/legacy_tiocsti";
+  std::string before_;
+  bool changed_ = false;
+};
+
+// Where the kernel would not let the run put keys back (legacy_tiocsti 0,
+// no CAP_SYS_ADMIN), the run makes no cursor query and reads no key: a
+// line typed while it starts, whole or in two pieces, reaches the shell
+// whole and in order, and the message stands below what the screen showed.
+TEST(TerminalEdges, WhereKeysCannotBePutBackNoneIsTaken) {
+  KeysStayWithTheTerminalOwner setting;
+  if (!setting.why.empty()) GTEST_SKIP() << setting.why;
+  struct Typing {
+    std::vector<std::pair<int, std::string>> keys;
+    std::string left;
+  };
+  const Typing typings[] = {
+      {{{20, "echo KEPT1\r"}}, "echo KEPT1\n"},
+      {{{20, "echo KE"}, {120, "PT2\r"}}, "echo KEPT2\n"},
+  };
+  for (const Typing& typing : typings) {
+    TempDir dir;
+    PtyScript script;
+    script.withoutAdmin = true;
+    script.answerAfterMs = 60;
+    script.keysAfterQuery = typing.keys;
+    const PtyOutcome run = runScripted(dir, script);
+    if (run.exitStatus == 125) GTEST_SKIP() << "cannot drop to the user nobody here";
+    EXPECT_EQ(run.exitStatus, 0) << typing.left;
+    EXPECT_FALSE(run.queried) << typing.left;
+    EXPECT_EQ(run.inputLeft, typing.left);
+    expectMessageBelowTheLinesBefore(dir, run, "VXM.CFG Not Found");
+  }
+}
+
+// A terminal that is not the run's controlling one (after `su -c`, which
+// starts the command in a session of its own): no query, no key taken, the
+// message below what the screen showed.
+TEST(TerminalEdges, InASessionOfItsOwnNoKeyIsTaken) {
+  TempDir dir;
+  PtyScript script;
+  script.withoutAdmin = true;
+  script.ownSession = true;
+  script.answerAfterMs = 60;
+  script.keysAfterQuery = {{20, "echo KE"}, {120, "PT3\r"}};
+  const PtyOutcome run = runScripted(dir, script);
+  if (run.exitStatus == 125) GTEST_SKIP() << "cannot drop to the user nobody here";
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_FALSE(run.queried);
+  EXPECT_EQ(run.inputLeft, "echo KEPT3\n");
+  expectMessageBelowTheLinesBefore(dir, run, "VXM.CFG Not Found");
+}
+
 // A run that prints before it clears the screen needs its start position:
 // the configuration file is missing.
 TEST(TerminalEdges, AsAnotherUserTheLineAboveTheCursorStays) {
@@ -189,6 +322,8 @@ TEST(TerminalEdges, AsAnotherUserTheLineAboveTheCursorStays) {
 // A terminal that never answers: the message goes on a fresh line below
 // the cursor, not over the line above it.
 TEST(TerminalEdges, ATerminalThatNeverAnswersKeepsTheLineAboveTheCursor) {
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   TempDir dir;
   PtyScript script;
   script.answerAfterMs = -1;
@@ -284,6 +419,8 @@ TEST(TerminalEdges, KeysTypedWhileTheQueryIsOutArePutBack) {
 // is over long before): the run waits for it and takes it out, so the
 // terminal neither echoes it nor hands it to the shell.
 TEST(TerminalEdges, AnAnswerDueAtTheEndIsTakenOut) {
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   TempDir dir;
   PtyScript script;
   script.answerAfterMs = 400;
@@ -294,6 +431,38 @@ TEST(TerminalEdges, AnAnswerDueAtTheEndIsTakenOut) {
   EXPECT_EQ(run.inputLeft, "");
   EXPECT_EQ(run.seen.find("25;1R"), std::string::npos);
   expectMessageBelowTheLinesBefore(dir, run, "VXM.CFG Not Found");
+}
+
+// The end-of-run key wait on a terminal that did not answer the cursor
+// query in time (the wait comes after an untrapped error: the route's
+// message fails to be written, fail_writes_preload.cpp): one key typed
+// after the wait's pause ends it, 0.3 s after the prompt on a terminal that
+// never answers; on one whose answer comes during the wait, the answer does
+// not end it, and neither shows nor reaches the next reader.
+TEST(TerminalEdges, OneKeyEndsTheKeyWaitOnATerminalThatDidNotAnswer) {
+  struct Timing {
+    int answerAfterMs;  // after the query; < 0: never
+    int keyAfterMs;     // after the prompt
+  };
+  for (const Timing timing : {Timing{-1, 300}, Timing{650, 600}}) {
+    TempDir dir;
+    PtyScript script;
+    script.answerAfterMs = timing.answerAfterMs;
+    script.environment = {std::string("LD_PRELOAD=") + RANKER_FAIL_WRITES_LIBRARY, "RANKER_FAIL_WRITES=1",
+                          "ASAN_OPTIONS=verify_asan_link_order=0"};
+    script.watchFor = "Hit any key to return to system";
+    script.keysAfterWatchMs = timing.keyAfterMs;
+    script.keysAfterWatch = "k";
+    const PtyOutcome run = runScripted(dir, script);
+    ASSERT_GE(run.watchSeenAtMs, 0) << "no prompt";
+    ASSERT_GE(run.keysAfterWatchAtMs, 0);
+    ASSERT_GE(run.endedAtMs, 0) << timing.answerAfterMs << ": the key did not end the wait";
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_GE(run.endedAtMs, run.keysAfterWatchAtMs) << timing.answerAfterMs << ": ended before the key";
+    EXPECT_LT(run.endedAtMs - run.keysAfterWatchAtMs, 500) << timing.answerAfterMs << ": went on waiting";
+    EXPECT_EQ(run.inputLeft, "") << timing.answerAfterMs;
+    EXPECT_EQ(run.seen.find("25;1R"), std::string::npos) << timing.answerAfterMs;
+  }
 }
 
 }  // namespace

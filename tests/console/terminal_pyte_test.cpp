@@ -69,6 +69,10 @@ class Pyte : public ::testing::TestWithParam<PaneCase> {};
 TEST_P(Pyte, ShowsWhatTheScreenModelHolds) {
   if (!havePyte()) GTEST_SKIP() << "pyte is not installed (python3-pyte)";
   const PaneCase& c = GetParam();
+  // A run that prints without clearing the screen starts where the cursor
+  // stands, which it learns only from the cursor query.
+  if (!c.hasWinners && !mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   TempDir dir;
   dir.write("VXM.CFG", c.config);
   if (c.hasWinners) dir.write("WINNERS.VXM", c.winners);
@@ -275,6 +279,30 @@ TEST(PyteInTheLoop, KeyWaitTakesAWholeKey) {
     EXPECT_FALSE(showsText(run, "[A") || showsText(run, "OP")) << key;
   }
 }
+
+// A run that cannot learn where the cursor stands, started after a line
+// the shell left unfinished on the bottom row: the line stays whole, the
+// message on the row below it.
+class HalfWrittenLineOnPyte : public ::testing::TestWithParam<HalfWrittenLine> {};
+
+TEST_P(HalfWrittenLineOnPyte, StaysAboveTheMessage) {
+  if (!havePyte()) GTEST_SKIP() << "pyte is not installed (python3-pyte)";
+  const HalfWrittenLine& c = GetParam();
+  TempDir dir;
+  std::ofstream(dir.file("run.sh")) << halfWrittenScript(c, RANKER_BINARY, dir.file("sleeping"));
+  std::vector<std::string> steps;
+  if (c.typeX) steps = {"wait:Checking the game", "sleep:200", "keys:x"};
+  const PyteRun run = runOnPyte(dir, "sh run.sh", steps);
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> expected = rowsBelowHalfWrittenLine(c);
+  ASSERT_EQ(run.screen.rows.size(), expected.size());
+  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(run.screen.rows[r], expected[r]) << "row " << r + 1;
+  EXPECT_EQ(run.screen.cursorRow, 24);
+  EXPECT_EQ(run.screen.cursorColumn, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HalfWrittenLineOnPyte, ::testing::ValuesIn(halfWrittenLines()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace ranker::testing

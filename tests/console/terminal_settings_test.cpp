@@ -25,6 +25,8 @@ namespace ranker::testing {
 namespace {
 
 TEST(TerminalSettings, InterruptDuringTheCursorQueryRestoresEchoAndLineMode) {
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   TempDir dir;
   int master = -1;
   const pid_t pid = startOnTerminal(dir.path(), master);
@@ -64,6 +66,32 @@ bool readUntil(int master, std::string& seen, const std::string& text, int secon
     seen.append(buffer, static_cast<size_t>(n));
   }
   return seen.find(text) != std::string::npos;
+}
+
+// The interrupt key ends the wait for a FIFO's writer that never comes,
+// with the report's header on the screen.
+TEST(TerminalSettings, InterruptKeyEndsTheWaitForAFifosWriter) {
+  TempDir dir;
+  dir.write("VXM.CFG", configWith("10"));
+  ASSERT_EQ(::mkfifo(dir.file("WINNERS.VXM").c_str(), 0644), 0);
+  int master = -1;
+  const pid_t pid = startOnTerminal(dir.path(), master);
+  ASSERT_GE(pid, 0);
+  std::string seen;
+  EXPECT_TRUE(readUntil(master, seen, "Player name", 10)) << "no header while the run waits";
+  ASSERT_EQ(::write(master, "\x03", 1), 1);
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 100 && (ended = ::waitpid(pid, &status, WNOHANG)) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (ended == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ::close(master);
+  EXPECT_EQ(ended, pid) << "the interrupt key did not end the wait";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
 }
 
 // Reads what the run writes until its parent reports an event, and returns it.
@@ -160,6 +188,8 @@ int waitForTheJobsEnd(Job& job, std::string& seen) {
 // with echo and line editing back on; it goes on when continued and ends
 // with the settings as they were.
 TEST(TerminalSettings, StopDuringTheCursorQueryGivesTheSettingsBackUntilTheJobGoesOn) {
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   TempDir dir;
   Job job = startAsAJob(dir.path());
   ASSERT_GE(job.run, 0);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,6 +29,10 @@ class Pane : public ::testing::TestWithParam<PaneCase> {};
 TEST_P(Pane, ShowsWhatTheScreenModelHolds) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   const PaneCase& c = GetParam();
+  // A run that prints without clearing the screen starts where the cursor
+  // stands, which it learns only from the cursor query.
+  if (!c.hasWinners && !mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   TempDir dir;
   dir.write("VXM.CFG", c.config);
   if (c.hasWinners) dir.write("WINNERS.VXM", c.winners);
@@ -45,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(CLocale, Pane, ::testing::Values(inTheCLocale()),
                          [](const auto& info) { return info.param.name; });
 
 TEST(PaneByHand, FailureMessageBelowEarlierContentWithoutClearing) {
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   PaneCase c = paneCase("", "", false, "", 80, 25, "printf 'old one\\nold two\\n'\n");
@@ -58,6 +65,8 @@ TEST(PaneByHand, FailureMessageBelowEarlierContentWithoutClearing) {
 }
 
 TEST(PaneByHand, StartOnTheBottomRowScrollsTheWindowFirst) {
+  if (!mayPutBackTerminalInput())
+    GTEST_SKIP() << "no cursor query is made where keys cannot be put back (dev.tty.legacy_tiocsti)";
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
   dir.write("VXM.CFG", configWith("10"));
@@ -70,6 +79,90 @@ TEST(PaneByHand, StartOnTheBottomRowScrollsTheWindowFirst) {
   EXPECT_EQ(shown.rows[22], "NO RANKINGS");
   EXPECT_EQ(shown.rows[23], "");
   EXPECT_EQ(shown.rows[24], "");
+  EXPECT_EQ(shown.cursorRow, 24);
+}
+
+// A run that cannot learn where the cursor stands, started after a line
+// the shell left unfinished on the bottom row: the line stays whole, the
+// message on the row below it. In tmux, and in GNU screen (run in the tmux
+// pane, which shows what screen draws).
+class HalfWrittenLineInPane : public ::testing::TestWithParam<HalfWrittenLine> {};
+
+void expectRowsBelowHalfWrittenLine(const HalfWrittenLine& c, const PaneResult& shown) {
+  const std::vector<std::string> expected = rowsBelowHalfWrittenLine(c);
+  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(shown.rows[r], expected[r]) << "row " << r + 1;
+  EXPECT_EQ(shown.cursorRow, 24);
+  EXPECT_EQ(shown.cursorColumn, 1);
+}
+
+PaneResult runAfterHalfWrittenLine(const HalfWrittenLine& c, const TempDir& dir, bool inScreen) {
+  const std::string inner = dir.file("inner.sh");
+  std::ofstream(inner) << "cd '" << dir.path() << "'\n"
+                       << halfWrittenScript(c, RANKER_BINARY, dir.file("sleeping")) << "touch '" << dir.file("done")
+                       << "'\nsleep 60\n";
+  std::string script = inner;
+  if (inScreen) {
+    std::ofstream(dir.file("screenrc")) << "startup_message off\nvbell off\n";
+    script = dir.file("outer.sh");
+    std::ofstream(script) << "exec screen -c '" << dir.file("screenrc") << "' sh '" << inner << "'\n";
+  }
+  Tmux tmux;
+  if (!tmux.start(script, 80, 25)) ADD_FAILURE() << "tmux did not start";
+  if (!Tmux::waitFor(dir.file("sleeping"), 10)) ADD_FAILURE() << "the line before the run was not printed";
+  if (c.typeX) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tmux.tmux("send-keys -t main x");
+  }
+  if (!Tmux::waitFor(dir.file("done"), 20)) ADD_FAILURE() << "the program did not finish in the pane";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  return tmux.capture(25);
+}
+
+TEST_P(HalfWrittenLineInPane, StaysAboveTheMessageInTmux) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  expectRowsBelowHalfWrittenLine(GetParam(), runAfterHalfWrittenLine(GetParam(), dir, false));
+}
+
+TEST_P(HalfWrittenLineInPane, StaysAboveTheMessageInGnuScreen) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (outputOf("command -v screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
+  TempDir dir;
+  expectRowsBelowHalfWrittenLine(GetParam(), runAfterHalfWrittenLine(GetParam(), dir, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HalfWrittenLineInPane, ::testing::ValuesIn(halfWrittenLines()),
+                         [](const auto& info) { return info.param.name; });
+
+// After `su -c`, which starts the command in a session of its own, the
+// terminal is not the run's controlling one: no cursor query, and the
+// message on a new line at the bottom of the screen, every line shown
+// before it kept above it (those scrolled off the top in the history).
+TEST(PaneByHand, AfterSuDashCTheMessageGoesBelowEverythingShown) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to su to the user nobody without a password";
+  if (outputOf("command -v su").empty()) GTEST_SKIP() << "su is not installed (util-linux)";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  std::filesystem::copy_file(RANKER_BINARY, dir.file("ranker"));
+  ASSERT_EQ(::chmod(dir.file("ranker").c_str(), 0755), 0);
+  const std::string script = dir.file("run.sh");
+  std::ofstream(script) << "printf 'old one\\nold two\\n'\ncd '" << dir.path()
+                        << "'\nsu -s /bin/sh nobody -c ./ranker\ntouch '" << dir.file("done") << "'\nsleep 60\n";
+  Tmux tmux;
+  ASSERT_TRUE(tmux.start(script, 80, 25));
+  ASSERT_TRUE(Tmux::waitFor(dir.file("done"), 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<std::string> lines;
+  std::istringstream history(tmux.tmux("capture-pane -p -S - -t main"));
+  for (std::string line; std::getline(history, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) lines.push_back(line);
+  }
+  const std::vector<std::string> expected = {"old one", "old two", "VXM.CFG Not Found"};
+  EXPECT_EQ(lines, expected);
+  const PaneResult shown = tmux.capture(25);
+  EXPECT_EQ(shown.rows[22], "VXM.CFG Not Found");
   EXPECT_EQ(shown.cursorRow, 24);
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -54,6 +58,42 @@ TEST(FaultRuns, StandardInputClosed) {
   BinaryResult r = runBinaryIn(dir.path(), [] { ::close(0); });
   expectCleanExit(r);
   EXPECT_EQ(r.out, kHeader + kAliceRow);
+}
+
+// A FIFO as the winners file whose writer opens it only after the run has
+// started (as with `gen > WINNERS.VXM & ranker`): the run waits for the
+// writer and prints its records, every time; the writer never finds the
+// FIFO without a reader.
+TEST(FaultRuns, AFifoWhoseWriterComesLaterIsWaitedFor) {
+  for (int run = 0; run < 20; ++run) {
+    TempDir dir;
+    dir.write("VXM.CFG", configWith("10"));
+    const std::string fifo = dir.file("WINNERS.VXM");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    bool wrote = false;
+    std::atomic<bool> ended = false;
+    std::thread writer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      // Not blocking, so that a run that has already ended cannot hang it:
+      // then no reader holds the FIFO and the open fails.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      int fd = -1;
+      while ((fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO && !ended &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (fd < 0) return;
+      ::fcntl(fd, F_SETFL, 0);
+      wrote = ::write(fd, "150,Alice\r\n", 11) == 11;
+      ::close(fd);
+    });
+    const BinaryResult r = runBinaryIn(dir.path(), nullptr, 20);
+    ended = true;
+    writer.join();
+    expectCleanExit(r);
+    EXPECT_TRUE(wrote) << "run " << run << ": the writer found no reader";
+    ASSERT_EQ(r.out, kHeader + kAliceRow) << "run " << run;
+  }
 }
 
 TEST(FaultRuns, DataFilesThatAreDirectories) {

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "errors/run_error.h"
@@ -41,11 +44,38 @@ TEST(OpenFailure, DirectoryInPlaceOfTheFile) {
   EXPECT_EQ(openCode(dir, "WINNERS.VXM"), 75);
 }
 
-TEST(OpenFailure, FifoWithoutWriterDoesNotHang) {
+// The open of a FIFO that no one writes yet returns at once; its reads wait
+// for the writer that comes later, and end when that writer is done.
+TEST(OpenFailure, FifoWithoutWriterDoesNotHangItsOpenAndWaitsForTheWriter) {
   TempDir dir;
   ASSERT_EQ(::mkfifo(dir.file("F").c_str(), 0644), 0);
   FieldReader reader(dir.fd());
   openForInput(reader, "F", 1);
+  std::jthread writer([&] {  // joined however the test ends
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int fd = ::open(dir.file("F").c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)!::write(fd, "150,Alice\r\n", 11);
+    ::close(fd);
+  });
+  EXPECT_FALSE(atEndOfFile(reader, 1));
+  beginRead(reader, 1);
+  EXPECT_EQ(readStringField(reader), "150");
+  EXPECT_EQ(readStringField(reader), "Alice");
+  endRead(reader);
+  EXPECT_TRUE(atEndOfFile(reader, 1));
+  closeAll(reader);
+}
+
+// A writer that comes and goes without writing leaves an empty file.
+TEST(OpenFailure, FifoWhoseWriterWritesNothingIsAnEmptyFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("F").c_str(), 0644), 0);
+  FieldReader reader(dir.fd());
+  openForInput(reader, "F", 1);
+  const int fd = ::open(dir.file("F").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
   EXPECT_TRUE(atEndOfFile(reader, 1));
   closeAll(reader);
 }
