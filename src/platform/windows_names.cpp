@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/device_names.h"
+
 namespace ranker::platform {
 namespace {
 
 // Whether `leaf` is one of the names that Windows takes for a device in any
 // folder ("COM1", "nul.txt", ...), whatever follows a dot.
 bool isReservedName(std::wstring_view leaf) {
-  const std::wstring_view base = leaf.substr(0, leaf.find(L'.'));
+  std::wstring_view base = leaf.substr(0, std::min(leaf.find(L'.'), leaf.find(L':')));
+  // The system drops the spaces at the end of a name.
+  while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
   auto is = [&](std::wstring_view name) {
     return base.size() == name.size() && std::equal(base.begin(), base.end(), name.begin(), [](wchar_t a, wchar_t b) {
              return (a >= L'a' && a <= L'z' ? a - 32 : a) == b;
@@ -20,6 +24,20 @@ bool isReservedName(std::wstring_view leaf) {
 }
 
 }  // namespace
+
+DeviceName deviceNamed(std::string_view path) {
+  std::size_t slash = path.find_last_of("/\\");
+  // "C:NUL" is NUL too, in the drive's current folder.
+  if (slash == std::string_view::npos && isAbsolutePath(path)) slash = 1;
+  const std::wstring leaf = wideName(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  if (!isReservedName(leaf)) return DeviceName::none;
+  // "NUL", "nul:", "NUL " are the device that discards; "nul.html" is one
+  // for the system too, but is taken as a name meant for a file.
+  std::wstring_view base = leaf;
+  while (!base.empty() && (base.back() == L' ' || base.back() == L':' || base.back() == L'.')) base.remove_suffix(1);
+  const bool nul = base.size() == 3 && (base[0] | 0x20) == L'n' && (base[1] | 0x20) == L'u' && (base[2] | 0x20) == L'l';
+  return nul ? DeviceName::discard : DeviceName::other;
+}
 
 std::wstring wideName(std::string_view name) {
   if (name.empty()) return {};

@@ -40,4 +40,12 @@ bool isAbsolutePath(std::string_view path);
 // ("\\?\" and the full path) past the system's device names.
 std::wstring systemName(int directory, std::string_view path);
 
+// The arguments of a command line as the system holds it, after the
+// program's name, split as the C runtime splits one: at blanks (spaces and
+// tabs) outside double quotes; 2n backslashes before a quote are n, and
+// the quote opens or closes a quoted part; 2n+1 are n and a quote of the
+// argument; "" inside a quoted part is a quote. Each in UTF-8.
+//   L"ranker.exe a \"b c\" d\\\"e" -> {"a", "b c", "d\"e"}
+std::vector<std::string> splitCommandLine(std::wstring_view line);
+
 }  // namespace ranker::platform
