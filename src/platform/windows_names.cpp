@@ -23,6 +23,19 @@ bool isReservedName(std::wstring_view leaf) {
          base[3] >= L'1' && base[3] <= L'9';
 }
 
+// A full path of this many characters or more is past what the system
+// takes without "\\?\" (MAX_PATH, 260 with the NUL; a folder's 248, which
+// leaves room for a file's 8.3 name in it).
+constexpr std::size_t kLongPath = 248;
+
+// `name`, or where its full path is long, that path whole after "\\?\"
+// ("\\?\UNC\" for a share's), which the system takes up to 32,767
+// characters long whatever the registry says of long paths.
+std::wstring longWhereLong(const std::wstring& name) {
+  if (name.starts_with(L"\\\\?\\") || name.starts_with(L"\\\\.\\")) return name;
+  return fullPath(name).size() < kLongPath ? name : longPathOf(name);
+}
+
 }  // namespace
 
 DeviceName deviceNamed(std::string_view path) {
@@ -67,18 +80,23 @@ std::wstring underDirectory(int directory, std::string_view path) {
   return openedDirectories()[static_cast<std::size_t>(directory)] + L'\\' + wideName(path);
 }
 
-// The name to give the system for `path` under `directory`: a file called
-// like a device is a file of its folder, so such a name goes whole
-// ("\\?\" and the full path) past the system's device names.
 std::wstring systemName(int directory, std::string_view path) {
   const std::wstring name = underDirectory(directory, path);
   const std::size_t slash = name.find_last_of(L"/\\");
   const std::wstring leaf = slash == std::wstring::npos ? name : name.substr(slash + 1);
-  if (!isReservedName(leaf)) return name;
+  if (!isReservedName(leaf)) return longWhereLong(name);
   std::wstring full = fullPath(slash == std::wstring::npos ? L"." : name.substr(0, slash + 1));
   if (full.empty()) return name;
   if (full.back() != L'\\') full += L'\\';
   return L"\\\\?\\" + full + leaf;
+}
+
+std::wstring longPathOf(const std::wstring& name) {
+  if (name.starts_with(L"\\\\?\\") || name.starts_with(L"\\\\.\\")) return name;
+  const std::wstring full = fullPath(name);
+  if (full.empty()) return name;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 std::wstring fullPath(const std::wstring& name) {

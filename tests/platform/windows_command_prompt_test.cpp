@@ -57,7 +57,9 @@ void writeGame(const std::filesystem::path& folder) {
 std::set<std::string> namesIn(const std::filesystem::path& folder) {
   std::set<std::string> names;
   WIN32_FIND_DATAW entry{};
-  const HANDLE search = ::FindFirstFileW((L"\\\\?\\" + folder.wstring() + L"\\*").c_str(), &entry);
+  const std::wstring name = folder.wstring();
+  const HANDLE search =
+      ::FindFirstFileW(((name.starts_with(L"\\\\?\\") ? name : L"\\\\?\\" + name) + L"\\*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     const std::string name = narrowName(entry.cFileName);
@@ -171,6 +173,35 @@ TEST(WindowsCommandLine, NamesInAnyLanguageReachTheFilesAndThePage) {
     ASSERT_EQ(runStandingsIn(dir, {"--format=html", "-o", page.c_str(), title.c_str(), folder}).status, 0);
     EXPECT_EQ(written, readWhole(pathOf(dir, page))) << folder;
   }
+}
+
+// A game folder and an output file deeper than the system's 260 characters
+// of old: the names go to the system in their long form ("\\?\").
+TEST(WindowsLongPaths, AGameAndAnOutputFileDeeperThan260Characters) {
+  TempDir dir;
+  std::string deep;
+  for (int level = 0; level < 6; ++level)
+    deep += (level > 0 ? "\\" : "") + std::string(50, static_cast<char>('a' + level));
+  const std::filesystem::path folder = L"\\\\?\\" + (pathOf(dir) / wideName(deep)).wstring();
+  writeGame(folder);
+  ASSERT_GT(folder.wstring().size(), 300u);
+  const std::string page = deep + "\\" + std::string(40, 'p') + ".html";
+  const StandingsOutcome expected = runStandingsIn(dir, {"--format=csv", deep.c_str()});
+  EXPECT_EQ(expected.status, 0) << expected.err;
+  const ProgramRun csv = runStandingsProgram(pathOf(dir), {"--format=csv", deep});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, expected.out);
+  const ProgramRun html = runStandingsProgram(pathOf(dir), {"--format=html", "--title=Deep", "-o", page, deep});
+  EXPECT_EQ(html.status, 0) << html.err;
+  EXPECT_NE(readWhole(L"\\\\?\\" + (pathOf(dir) / wideName(page)).wstring()).find("<h1>Deep</h1>"), std::string::npos);
+  EXPECT_EQ(namesIn(folder).size(), 3u);  // VXM.CFG, WINNERS.VXM and the page, no temporary file left
+
+  // Wine takes long names without "\\?\", Windows only where the registry
+  // allows them: the names given to the system show it.
+  const std::wstring full = platform::fullPath(wideName(page));
+  EXPECT_EQ(platform::systemName(platform::kCurrentDirectory, page), L"\\\\?\\" + full);
+  EXPECT_EQ(platform::systemName(platform::kCurrentDirectory, "page.html"), L"page.html");
+  EXPECT_EQ(platform::longPathOf(L"\\\\server\\share\\page.html"), L"\\\\?\\UNC\\server\\share\\page.html");
 }
 
 TEST(WindowsOutputDevices, TheDevicesOfEveryFolder) {
