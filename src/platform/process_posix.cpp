@@ -28,6 +28,7 @@ DeviceName deviceNamed(std::string_view) { return DeviceName::none; }
 
 void showUtf8OnConsole() {}
 void giveConsoleCharacterSetBack() {}
+bool consoleClosesWithTheProcess() { return false; }
 
 const PromptConventions& promptConventions() {
   static constexpr PromptConventions kPosix{"\n", false, '/', "/", true};

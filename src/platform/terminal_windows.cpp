@@ -283,4 +283,15 @@ void showUtf8OnConsole() {
 
 void giveConsoleCharacterSetBack() { removeTerminalRestore(); }
 
+bool consoleClosesWithTheProcess() {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) ||
+      !::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+    return false;
+  }
+  // The count of the processes attached, whatever room the list has.
+  DWORD processes[2] = {};
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
 }  // namespace ranker::platform

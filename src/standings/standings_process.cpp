@@ -14,7 +14,9 @@
 #include "platform/files.h"
 #include "platform/host_failure.h"
 #include "platform/replaced_file.h"
+#include "platform/terminal.h"
 #include "platform/text_console.h"
+#include "report/closing_window.h"
 #include "standings/chunked_output.h"
 #include "standings/game_file_facts.h"
 #include "standings/held_output.h"
@@ -261,9 +263,8 @@ int runRequest(const StandingsSetup& setup) {
   return writeStandings(setup, command);
 }
 
-}  // namespace
-
-int runStandings(const StandingsSetup& setup) {
+// The run and its status.
+int runOnce(const StandingsSetup& setup) {
   const MemoryReserve reserve(kMemoryReserveBytes);
   // The message of a failed allocation is written without allocating.
   const auto outOfMemory = [&setup] {
@@ -276,6 +277,19 @@ int runStandings(const StandingsSetup& setup) {
   } catch (const std::bad_alloc&) {
     return outOfMemory();
   }
+}
+
+}  // namespace
+
+int runStandings(const StandingsSetup& setup) {
+  const int status = runOnce(setup);
+  // Only a run without arguments, as a double-click starts it: a console
+  // made for a scheduled run, which has its options, must never wait.
+  if (setup.arguments.empty() && setup.windowClosesAtEnd && setup.windowClosesAtEnd()) {
+    if (setup.out) setup.out(closingWindowText("ranker-standings.exe", noGameIn(setup.baseDirectoryFd)));
+    if (setup.waitForKey) setup.waitForKey();
+  }
+  return status;
 }
 
 int runStandingsOnConsole(std::span<const char* const> arguments) {
@@ -292,6 +306,8 @@ int runStandingsOnConsole(std::span<const char* const> arguments) {
     setup.out = fileDescriptorSink(platform::standardOutput());
     setup.err = fileDescriptorSink(platform::standardError());
     setup.outputFile = regularFileIdentity(platform::standardOutput());
+    setup.windowClosesAtEnd = platform::consoleClosesWithTheProcess;
+    setup.waitForKey = platform::waitForKeyOnTerminal;
     // Names shown as they are on a console of another character set; the
     // bytes written are the same either way.
     platform::showUtf8OnConsole();
