@@ -1,8 +1,7 @@
 // Process entry: start-up on the real console, then the run.
-#include <cstddef>
 #include <cstdlib>
-#include <span>
 
+#include "platform/command_prompt.h"
 #include "platform/process_notifications.h"
 #include "report/process.h"
 
@@ -11,8 +10,7 @@ int main(int argc, char** argv) {
   ranker::platform::useBinaryStandardOutput();
   int status = 0;
   try {
-    const std::span<const char* const> commandLine(argv, argc > 0 ? static_cast<std::size_t>(argc) : 0);
-    status = ranker::runOnConsole(commandLine.empty() ? commandLine : commandLine.subspan(1));
+    status = ranker::runOnConsole(ranker::platform::commandLineArguments(argc, argv));
   } catch (...) {
     // Every failure is handled inside the run; this only keeps the promise
     // of exit status 0 should anything unforeseen escape it.

@@ -98,7 +98,7 @@ std::optional<std::string> directoryName(int directory) {
 }
 
 bool listDirectory(int directory, const std::string& path, const std::function<void(std::string_view)>& each) {
-  std::wstring pattern = underDirectory(directory, path);
+  std::wstring pattern = systemName(directory, path);
   if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\') pattern += L'/';
   pattern += L'*';
   WIN32_FIND_DATAW entry{};

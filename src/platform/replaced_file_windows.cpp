@@ -113,7 +113,9 @@ ReplacedFile::~ReplacedFile() {
 }
 
 ReplacedFileOpening ReplacedFile::open(int directory, const std::string& givenPath) {
-  std::wstring path = systemName(directory, givenPath);
+  // The long form whatever the length: the temporary file's name beside
+  // FILE is longer than FILE's.
+  std::wstring path = longPathOf(systemName(directory, givenPath));
   if (path.empty() || path.back() == L'\\' || path.back() == L'/') return {Refusal::directory};
   DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {

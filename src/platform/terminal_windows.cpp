@@ -24,6 +24,7 @@
 #include <atomic>
 
 #include "platform/terminal.h"
+#include "platform/text_console.h"
 
 namespace ranker::platform {
 namespace {
@@ -41,6 +42,7 @@ struct ConsoleChanges {
   UINT outputCodePage = 0;
   bool outputChanged = false;  // outputMode and outputCodePage to be set back
   bool codePageChanged = false;
+  bool sequencesTaken = false;  // the console takes control sequences: a screen is drawn
   HANDLE input = INVALID_HANDLE_VALUE;
   DWORD inputMode = 0;
   bool inputChanged = false;  // during the key wait
@@ -70,7 +72,7 @@ class Locked {
 void setConsoleBack(bool wholeScreen) {
   ConsoleChanges& c = gChanges;
   if (c.outputChanged) {
-    if (wholeScreen) {
+    if (wholeScreen && c.sequencesTaken) {
       DWORD written = 0;
       ::WriteFile(c.output, kWholeScreenBack, sizeof kWholeScreenBack - 1, &written, nullptr);
     }
@@ -78,6 +80,7 @@ void setConsoleBack(bool wholeScreen) {
     if (c.codePageChanged) ::SetConsoleOutputCP(c.outputCodePage);
     c.outputChanged = false;
     c.codePageChanged = false;
+    c.sequencesTaken = false;
   }
   if (c.inputChanged) {
     ::SetConsoleMode(c.input, c.inputMode);
@@ -135,6 +138,7 @@ bool takeSequences(HANDLE output, bool& utf8) {
   gChanges.outputMode = mode;
   gChanges.outputCodePage = ::GetConsoleOutputCP();
   gChanges.outputChanged = true;
+  gChanges.sequencesTaken = true;
   gChanges.codePageChanged = gChanges.outputCodePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8);
   utf8 = gChanges.outputCodePage == CP_UTF8 || gChanges.codePageChanged;
   return true;
@@ -253,6 +257,41 @@ void waitForKeyOnTerminal() {
     ::SetConsoleMode(input, gChanges.inputMode);
     gChanges.inputChanged = false;
   }
+}
+
+// Only the code page: the console keeps its modes, and is given back on the
+// same ways out as for a drawn screen.
+void showUtf8OnConsole() {
+  DWORD mode = 0;
+  HANDLE console = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!::GetConsoleMode(console, &mode)) {
+    console = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (!::GetConsoleMode(console, &mode)) return;
+  }
+  {
+    const Locked locked;
+    const UINT codePage = ::GetConsoleOutputCP();
+    if (codePage == CP_UTF8 || !::SetConsoleOutputCP(CP_UTF8)) return;
+    gChanges.output = console;
+    gChanges.outputMode = mode;
+    gChanges.outputCodePage = codePage;
+    gChanges.outputChanged = true;
+    gChanges.codePageChanged = true;
+  }
+  installTerminalRestore(false);
+}
+
+void giveConsoleCharacterSetBack() { removeTerminalRestore(); }
+
+bool consoleClosesWithTheProcess() {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) ||
+      !::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+    return false;
+  }
+  // The count of the processes attached, whatever room the list has.
+  DWORD processes[2] = {};
+  return ::GetConsoleProcessList(processes, 2) == 1;
 }
 
 }  // namespace ranker::platform

@@ -11,6 +11,8 @@
 #include "numtext/float_environment.h"
 #include "platform/files.h"
 #include "platform/process_notifications.h"
+#include "platform/text_console.h"
+#include "report/closing_window.h"
 #include "report/driver.h"
 #include "run/error_routes.h"
 
@@ -96,6 +98,11 @@ int runRankerProcess(ProcessSetup&& setup) {
   // 6. The driver.
   Program& p = *program;
   const int status = runWithErrorRoutes(p.rt, [&p] { runRanker(p); });
+  if (setup.windowClosesAtEnd && !p.rt.errors.reportingUntrapped && setup.windowClosesAtEnd()) {
+    if (p.rt.printer.outputSink())
+      p.rt.printer.outputSink()(closingWindowText("ranker.exe", noGameIn(setup.directoryFd)));
+    if (p.rt.console.waitForKey) p.rt.console.waitForKey();
+  }
   if (setup.screenAtEnd) setup.screenAtEnd(p.rt.printer.screen());
   if (setup.variablesAtEnd) setup.variablesAtEnd(p.vars);
   // The process's memory goes back to the system with the process.
@@ -116,6 +123,7 @@ namespace {
   setup.exitAtEnd = true;
   setup.probeConsole = [stdoutIsTerminal] { return platform::probeTerminal(stdoutIsTerminal); };
   setup.waitForKey = platform::waitForKeyOnTerminal;
+  setup.windowClosesAtEnd = platform::consoleClosesWithTheProcess;
   setup.learnStartPlace = []() -> std::optional<DisplayPlace> {
     DisplayPlace place;
     if (!platform::askCursorPosition(place.row, place.column)) return std::nullopt;

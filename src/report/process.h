@@ -37,7 +37,12 @@ struct ProcessSetup {
   // The terminal's screen-lost mark (PrinterSetup::takeScreenLost).
   std::function<bool()> takeScreenLost;
   std::function<void()> waitForKey;  // the end-of-run prompt's key
-  bool exitAtEnd = false;            // the real process: exit() once the run has ended, nothing freed
+  // Whether the console window goes with the process (a double-click): the
+  // run then ends with closingWindowText and waitForKey, once the console
+  // has been given back (not after the untrapped-error report, whose own
+  // prompt waits for a key).
+  std::function<bool()> windowClosesAtEnd;
+  bool exitAtEnd = false;  // the real process: exit() once the run has ended, nothing freed
   std::function<void(const ScreenModel&)> screenAtEnd;          // for tests: the display as the run left it
   std::function<void(const ProgramVariables&)> variablesAtEnd;  // for tests: the run's variables as it left them
 };

@@ -3,6 +3,9 @@
 #include <optional>
 #include <utility>
 
+#include "platform/command_prompt.h"
+#include "report/command_line.h"
+
 #ifndef RANKER_VERSION
 #error "RANKER_VERSION must be defined by the build"
 #endif
@@ -10,7 +13,7 @@
 namespace ranker {
 namespace {
 
-constexpr char kUsage[] =
+constexpr char kUsageHead[] =
     "Usage: ranker-standings [OPTION]... [DIRECTORY]\n"
     "Write the standings of the Vexmoor game in DIRECTORY (default: the current\n"
     "one) as data: one entry per winner, in the order of WINNERS.VXM or by\n"
@@ -22,11 +25,15 @@ constexpr char kUsage[] =
     "                    written (FILE keeps its old bytes on any failure)\n"
     "  --sort=file       entries in the order of WINNERS.VXM (the default)\n"
     "  --sort=points     entries by points, most first; equal points in file order\n"
-    "  --title=TEXT      the web page's title (default: the game's directory)\n"
-    "  -h, --help        print this text and exit\n"
+    "  --title=TEXT      the web page's title (default: the game's directory)\n";
+constexpr char kHelp[] = "  -h, --help        print this text and exit\n";
+constexpr char kHelpWithSlash[] = "  -h, --help, /?    print this text and exit\n";
+constexpr char kUsageTail[] =
     "  --version         print the version and exit\n"
     "Exit status: 0 on success, 1 when the game cannot be read (the reason on\n"
-    "standard error), 2 for a bad command line. More: man ranker-standings\n";
+    "standard error), 2 for a bad command line.";
+constexpr char kMoreInTheManual[] = " More: man ranker-standings\n";
+constexpr char kMoreInTheReadme[] = "\nMore in README.txt, beside ranker-standings.exe.\n";
 
 constexpr char kVersion[] = "ranker-standings " RANKER_VERSION "\n";
 
@@ -53,6 +60,9 @@ StandingsCommand standingsCommandOf(std::span<const char* const> arguments) {
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
       continue;
+    }
+    if (!optionsEnded && arg == "/?" && platform::promptConventions().slashQuestionMarkIsHelp) {
+      return asking(StandingsRequest::usage);
     }
     if (optionsEnded || arg.size() <= 1 || arg[0] != '-') {
       if (haveDirectory) return badUsage("more than one directory given");
@@ -105,7 +115,12 @@ StandingsCommand standingsCommandOf(std::span<const char* const> arguments) {
   return command;
 }
 
-std::string_view standingsUsageText() { return kUsage; }
-std::string_view standingsVersionText() { return kVersion; }
+std::string standingsUsageText() {
+  const platform::PromptConventions& host = platform::promptConventions();
+  return withHostLineEnds(std::string(kUsageHead) + (host.slashQuestionMarkIsHelp ? kHelpWithSlash : kHelp) +
+                          kUsageTail + (host.manualPages ? kMoreInTheManual : kMoreInTheReadme));
+}
+
+std::string standingsVersionText() { return withHostLineEnds(kVersion); }
 
 }  // namespace ranker

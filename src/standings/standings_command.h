@@ -7,6 +7,7 @@
 //   {"-o", "a.html"}, {"-oa.html"}, {"--output=a.html"} -> output to "a.html"
 //   {"--sort=points"}           -> sorted by points
 //   {"--help"}, {"-h"}, {"--version"} -> usage, version
+//   {"/?"}                      -> usage on Windows; elsewhere the directory "/?"
 //   {"--format=xml"}, {"-x"}, {"a", "b"} -> bad usage, with its problem
 #pragma once
 
@@ -35,8 +36,10 @@ struct StandingsCommand {
 // `arguments` are those after the program's own name.
 StandingsCommand standingsCommandOf(std::span<const char* const> arguments);
 
-// The texts of --help and --version, LF line ends.
-std::string_view standingsUsageText();
-std::string_view standingsVersionText();
+// The texts of --help and --version, in the host's line ends (CR LF on
+// Windows); the help sends the reader to the manual page or, on Windows, to
+// README.txt.
+std::string standingsUsageText();
+std::string standingsVersionText();
 
 }  // namespace ranker

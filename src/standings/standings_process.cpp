@@ -10,9 +10,14 @@
 
 #include "errors/memory_reserve.h"
 #include "numtext/ascii_case.h"
+#include "platform/command_prompt.h"
+#include "platform/device_names.h"
 #include "platform/files.h"
 #include "platform/host_failure.h"
 #include "platform/replaced_file.h"
+#include "platform/terminal.h"
+#include "platform/text_console.h"
+#include "report/closing_window.h"
 #include "report/game_files.h"
 #include "standings/chunked_output.h"
 #include "standings/game_file_facts.h"
@@ -151,7 +156,13 @@ int writeStandings(const StandingsSetup& setup, const StandingsCommand& command)
       return 1;
     }
     reading.directoryFd = ownFd;
-    reading.fileNamePrefix = command.directory.ends_with('/') ? command.directory : command.directory + "/";
+    // "games" -> "games/VXM.CFG"; on Windows "games" -> "games\VXM.CFG" and
+    // "Z:\" -> "Z:\VXM.CFG".
+    const platform::PromptConventions& host = platform::promptConventions();
+    reading.fileNamePrefix = command.directory;
+    if (host.folderSeparators.find(command.directory.back()) == std::string_view::npos) {
+      reading.fileNamePrefix += host.folderSeparator;
+    }
   }
   struct CloseOnExit {
     int fd;
@@ -167,7 +178,16 @@ int writeStandings(const StandingsSetup& setup, const StandingsCommand& command)
   const bool sorted = command.sort == StandingsSort::points;
   std::optional<platform::ReplacedFile> file;
   std::optional<HeldOutput> held;
-  if (command.outputPath) {
+  // -o NUL on Windows: the run as with a file, and nothing kept. No file
+  // is ever made with a device's name, which Explorer could not delete.
+  const platform::DeviceName device =
+      command.outputPath ? platform::deviceNamed(*command.outputPath) : platform::DeviceName::none;
+  const bool discarded = device == platform::DeviceName::discard;
+  if (device == platform::DeviceName::other) {
+    report(setup, *command.outputPath + ": is a device, not a file (without -o the output goes to standard output)");
+    return 1;
+  }
+  if (command.outputPath && !discarded) {
     file.emplace();
     if (const platform::ReplacedFileOpening opening = file->open(setup.baseDirectoryFd, *command.outputPath)) {
       report(setup, openOutputFailure(*command.outputPath, opening));
@@ -178,11 +198,12 @@ int writeStandings(const StandingsSetup& setup, const StandingsCommand& command)
       return 1;
     }
     reading.replacedFile = file->replacedIdentity();
-  } else {
+  } else if (!discarded) {
     reading.outputFile = setup.outputFile;
     if (format.heldUntilEnd && !sorted) held.emplace();
   }
   ChunkedOutput out([&](std::string_view bytes) {
+    if (discarded) return;
     if (file) {
       if (const int err = file->write(bytes)) throw WriteFailure{outputFailure(*command.outputPath, err)};
     } else if (held) {
@@ -258,7 +279,7 @@ int runRequest(const StandingsSetup& setup) {
   switch (command.request) {
     case StandingsRequest::usage:
     case StandingsRequest::version: {
-      const std::string_view text =
+      const std::string text =
           command.request == StandingsRequest::usage ? standingsUsageText() : standingsVersionText();
       const int err = setup.out ? setup.out(text) : 0;
       if (err == 0) return 0;
@@ -274,9 +295,8 @@ int runRequest(const StandingsSetup& setup) {
   return writeStandings(setup, command);
 }
 
-}  // namespace
-
-int runStandings(const StandingsSetup& setup) {
+// The run and its status.
+int runOnce(const StandingsSetup& setup) {
   const MemoryReserve reserve(kMemoryReserveBytes);
   // The message of a failed allocation is written without allocating.
   const auto outOfMemory = [&setup] {
@@ -289,6 +309,19 @@ int runStandings(const StandingsSetup& setup) {
   } catch (const std::bad_alloc&) {
     return outOfMemory();
   }
+}
+
+}  // namespace
+
+int runStandings(const StandingsSetup& setup) {
+  const int status = runOnce(setup);
+  // Only a run without arguments, as a double-click starts it: a console
+  // made for a scheduled run, which has its options, must never wait.
+  if (setup.arguments.empty() && setup.windowClosesAtEnd && setup.windowClosesAtEnd()) {
+    if (setup.out) setup.out(closingWindowText("ranker-standings.exe", noGameIn(setup.baseDirectoryFd)));
+    if (setup.waitForKey) setup.waitForKey();
+  }
+  return status;
 }
 
 int runStandingsOnConsole(std::span<const char* const> arguments) {
@@ -305,7 +338,14 @@ int runStandingsOnConsole(std::span<const char* const> arguments) {
     setup.out = fileDescriptorSink(platform::standardOutput());
     setup.err = fileDescriptorSink(platform::standardError());
     setup.outputFile = regularFileIdentity(platform::standardOutput());
-    return runStandings(setup);
+    setup.windowClosesAtEnd = platform::consoleClosesWithTheProcess;
+    setup.waitForKey = platform::waitForKeyOnTerminal;
+    // Names shown as they are on a console of another character set; the
+    // bytes written are the same either way.
+    platform::showUtf8OnConsole();
+    const int status = runStandings(setup);
+    platform::giveConsoleCharacterSetBack();
+    return status;
   } catch (const std::bad_alloc&) {
     // Setting up the run could not have its memory.
     const std::string_view message = kOutOfMemory;

@@ -3,6 +3,7 @@
 // that returns the exit status (0, 1 for a failure, 2 for bad usage).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -19,6 +20,11 @@ struct StandingsSetup {
   OutputSink out;                          // standard output
   OutputSink err;                          // standard error: "ranker-standings: " and the message, LF
   std::optional<FileIdentity> outputFile;  // standard output, when it is a regular file
+  // Whether the console window goes with the process (a double-click): a
+  // run without arguments then ends with closingWindowText on `out` and
+  // waitForKey.
+  std::function<bool()> windowClosesAtEnd;
+  std::function<void()> waitForKey;
 };
 
 int runStandings(const StandingsSetup& setup);

@@ -43,7 +43,8 @@ struct StandingsReceiver {
 
 struct StandingsReading {
   int directoryFd = platform::kCurrentDirectory;
-  // How messages name the files: "" or a directory with its trailing '/'.
+  // How messages name the files: "" or a directory with its trailing
+  // separator ('/', or on Windows a backslash).
   std::string fileNamePrefix;
   // Standard output, when it is a regular file, and the file the output
   // replaces: reading a game file that is either fails before anything is

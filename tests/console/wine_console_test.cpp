@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -20,17 +21,45 @@
 #include "console/pane_cases.h"
 #include "console/tmux_pane.h"
 #include "report/run_cases.h"
+#include "support/standings_run.h"
 #include "support/test_support.h"
 
 namespace ranker::testing {
 namespace {
 
-// The shell command that runs ranker.exe under wine; empty without them.
-std::string wineCommand() {
+// The Windows name of the file `path` as wine has it: "Z:\\tmp\\x".
+std::string windowsPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+// A program of the Windows build beside ranker.exe: "ranker-standings.exe",
+// "tests/key_wait.exe".
+std::string windowsProgram(const std::string& name) {
+  const std::string binary = std::getenv("RANKER_WINDOWS_BINARY");
+  return binary.substr(0, binary.find_last_of('/') + 1) + name;
+}
+
+// The shell command that runs `program` (ranker.exe by default) under wine
+// on a console of its own: the console that wine makes for a program
+// started from a Unix terminal has no other process, as the window of a
+// double-click has none. Empty without them.
+std::string wineAloneCommand(const std::string& program = "") {
   const char* binary = std::getenv("RANKER_WINDOWS_BINARY");
   const char* wine = std::getenv("RANKER_WINE");
   if (binary == nullptr || wine == nullptr || *binary == '\0' || *wine == '\0') return "";
-  return std::string(wine) + " '" + binary + "'";
+  return std::string(wine) + " '" + (program.empty() ? std::string(binary) : program) + "'";
+}
+
+// The shell command that runs ranker.exe (and `arguments`) under wine from
+// cmd, which shares its console, as from a command prompt: the run ends
+// without asking for a key. Empty without them.
+std::string wineCommand(const std::string& program = "", const std::string& arguments = "") {
+  const char* binary = std::getenv("RANKER_WINDOWS_BINARY");
+  const char* wine = std::getenv("RANKER_WINE");
+  if (binary == nullptr || wine == nullptr || *binary == '\0' || *wine == '\0') return "";
+  return std::string(wine) + " cmd /c '" + windowsPath(program.empty() ? std::string(binary) : program) +
+         (arguments.empty() ? "" : " " + arguments) + "'";
 }
 
 #define SKIP_WITHOUT_WINE()                                 \
@@ -85,7 +114,7 @@ TEST(WineConsole, InterruptDuringALongStarRowGivesTheConsoleBack) {
   dir.write("WINNERS.VXM", "1E30,Emperor\r\n");
   const std::string script = dir.file("run.sh");
   std::ofstream(script) << "trap true INT\ncd '" << dir.path() << "'\ntouch started\n"
-                        << wineCommand() << "\necho $? > status\n"
+                        << wineAloneCommand() << "\necho $? > status\n"
                         << "i=1; while [ $i -le 30 ]; do echo after$i; i=$((i+1)); done\ntouch done\nsleep 60\n";
   Tmux tmux;
   ASSERT_TRUE(tmux.start(script, 80, 25));
@@ -104,8 +133,7 @@ TEST(WineConsole, InterruptDuringALongStarRowGivesTheConsoleBack) {
 // pressed, ends on one, and gives the input its mode back.
 TEST(WineConsole, TheKeyWaitEndsOnAKeyAndGivesTheInputModeBack) {
   SKIP_WITHOUT_WINE();
-  const std::string binary = std::getenv("RANKER_WINDOWS_BINARY");
-  const std::string program = binary.substr(0, binary.find_last_of('/') + 1) + "tests/key_wait.exe";
+  const std::string program = windowsProgram("tests/key_wait.exe");
   if (::access(program.c_str(), F_OK) != 0) GTEST_SKIP() << "no " << program;
   TempDir dir;
   const std::string script = dir.file("run.sh");
@@ -136,22 +164,105 @@ TEST(WineConsole, TheKeyWaitEndsOnAKeyAndGivesTheInputModeBack) {
 TEST(WineConsole, ModesAndCodePageAreGivenBack) {
   SKIP_WITHOUT_WINE();
   const std::string binary = std::getenv("RANKER_WINDOWS_BINARY");
-  const std::string state = binary.substr(0, binary.find_last_of('/') + 1) + "tests/console_state.exe";
+  const std::string state = windowsProgram("tests/console_state.exe");
   if (::access(state.c_str(), F_OK) != 0) GTEST_SKIP() << "no " << state;
-  const auto windowsPath = [](std::string path) {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return "Z:" + path;
+  // ranker.exe, and ranker-standings.exe, which switches the code page alone.
+  const struct {
+    std::string program;
+    std::string shows;
+  } runs[] = {
+      {windowsPath(binary), "Alice             150    Colonel"},
+      {windowsPath(windowsProgram("ranker-standings.exe")) + " --format=csv", "Alice,150,150,15,Colonel,0"},
   };
+  for (const auto& run : runs) {
+    TempDir dir;
+    dir.write("VXM.CFG", configWith("10"));
+    dir.write("WINNERS.VXM", "150,Alice\r\n");
+    const std::string command = std::string(std::getenv("RANKER_WINE")) + " cmd /c '" + windowsPath(state) +
+                                " > before & " + run.program + " & " + windowsPath(state) + " > after'";
+    const PaneResult shown = runInPane(paneCase("", "", true, ""), dir, command);
+    EXPECT_NE(std::find(shown.rows.begin(), shown.rows.end(), run.shows), shown.rows.end()) << run.program;
+    const std::string before = readFile(dir.file("before"));
+    EXPECT_NE(before.find("code page"), std::string::npos) << before;
+    EXPECT_EQ(readFile(dir.file("after")), before) << run.program;
+  }
+}
+
+// ranker-standings.exe on the console: the names as their glyphs (the bytes
+// 80 81 82 of the winners file are "Çüé" in code page 437, written as
+// UTF-8), not the UTF-8 bytes read in the console's code page ("├ç├╝├⌐").
+// Redirected, the bytes are those of the Linux build.
+TEST(WineConsole, StandingsShowTheNamesGlyphsOnTheConsole) {
+  SKIP_WITHOUT_WINE();
   TempDir dir;
   dir.write("VXM.CFG", configWith("10"));
-  dir.write("WINNERS.VXM", "150,Alice\r\n");
-  const std::string command = std::string(std::getenv("RANKER_WINE")) + " cmd /c '" + windowsPath(state) +
-                              " > before & " + windowsPath(binary) + " & " + windowsPath(state) + " > after'";
-  const PaneResult shown = runInPane(paneCase("", "", true, ""), dir, command);
-  EXPECT_EQ(shown.rows[5], "Alice             150    Colonel");
-  const std::string before = readFile(dir.file("before"));
-  EXPECT_NE(before.find("code page"), std::string::npos) << before;
-  EXPECT_EQ(readFile(dir.file("after")), before);
+  dir.write("WINNERS.VXM", "150,\x80\x81\x82 the Bold\r\n");
+  const std::string standings = windowsProgram("ranker-standings.exe");
+  const PaneResult shown = runInPane(paneCase("", "", true, ""), dir, wineCommand(standings, "--format=csv"));
+  EXPECT_EQ(shown.rows[1], "\xc3\x87\xc3\xbc\xc3\xa9 the Bold,150,150,15,Colonel,0");
+  std::filesystem::remove(dir.file("done"));
+  runInPane(paneCase("", "", true, ""), dir, wineCommand(standings, "--format=csv > out.csv"));
+  EXPECT_EQ(readFile(dir.file("out.csv")), runStandingsIn(dir, {"--format=csv"}).out);
+}
+
+// A console window of the program's own (a double-click; here the console
+// that wine makes for a program started from a Unix terminal, which lists
+// no other process) asks for a key once the report or the message is
+// shown, and closes only on one; in a folder without a game it says where
+// the program belongs. From cmd, which shares its console, no key is
+// asked: the pane tests above end on their own.
+TEST(WineConsole, AWindowOfItsOwnAsksForAKeyBeforeItCloses) {
+  SKIP_WITHOUT_WINE();
+  const std::string standings = windowsProgram("ranker-standings.exe");
+  const struct {
+    const char* what;
+    std::string command;
+    bool game;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"the report",
+       wineAloneCommand(),
+       true,
+       {"Alice             150    Colonel", "", "Press any key to close this window."}},
+      {"no game",
+       wineAloneCommand(),
+       false,
+       {"VXM.CFG Not Found", "", "Put ranker.exe in the game's folder, beside VXM.CFG and",
+        "WINNERS.VXM, and start it there.", "Press any key to close this window."}},
+      {"the standings", wineAloneCommand(standings), true, {"]}", "", "Press any key to close this window."}},
+      {"the standings, no game",
+       wineAloneCommand(standings),
+       false,
+       {"ranker-standings: VXM.CFG: not found", "", "Put ranker-standings.exe in the game's folder, beside VXM.CFG and",
+        "WINNERS.VXM, and start it there.", "Press any key to close this window."}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    if (c.game) {
+      dir.write("VXM.CFG", configWith("10"));
+      dir.write("WINNERS.VXM", "150,Alice\r\n");
+    }
+    const std::string script = dir.file("run.sh");
+    std::ofstream(script) << "cd '" << dir.path() << "'\n" << c.command << "\ntouch done\nsleep 60\n";
+    Tmux tmux;
+    ASSERT_TRUE(tmux.start(script, 80, 25));
+    ASSERT_TRUE(paneComesToShow(tmux, "Press any key to close this window.", 25, 20)) << c.what;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_NE(::access(dir.file("done").c_str(), F_OK), 0) << c.what << ": closed without a key";
+    const PaneResult shown = tmux.capture(25);
+    // The lines that end with the prompt's.
+    const auto prompt = std::find(shown.rows.begin(), shown.rows.end(), c.shown.back());
+    ASSERT_NE(prompt, shown.rows.end()) << c.what;
+    ASSERT_GE(prompt - shown.rows.begin(), static_cast<std::ptrdiff_t>(c.shown.size() - 1)) << c.what;
+    EXPECT_EQ(std::vector<std::string>(prompt + 1 - static_cast<std::ptrdiff_t>(c.shown.size()), prompt + 1), c.shown)
+        << c.what;
+    tmux.tmux("send-keys -t main x");
+    EXPECT_TRUE(Tmux::waitFor(dir.file("done"), 10)) << c.what << ": a key did not close it";
+  }
+  // From a command prompt: no line, no wait.
+  TempDir dir;
+  const PaneResult shown = runInPane(paneCase("", "", true, ""), dir, wineCommand());
+  EXPECT_EQ(std::find(shown.rows.begin(), shown.rows.end(), "Press any key to close this window."), shown.rows.end());
 }
 
 }  // namespace

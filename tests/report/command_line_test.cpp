@@ -49,13 +49,15 @@ TEST(CommandLine, VersionTextNamesTheProgramAndTheBuildVersion) {
 }
 
 TEST(CommandLine, UsageTextPointsToTheManualPageAndEndsInALineEnd) {
-  const std::string_view usage = requestText(CommandLineRequest::usage);
+  const std::string usage = requestText(CommandLineRequest::usage);
   EXPECT_EQ(usage.substr(0, 14), "Usage: ranker\n");
-  EXPECT_NE(usage.find("VXM.CFG"), std::string_view::npos);
-  EXPECT_NE(usage.find("WINNERS.VXM"), std::string_view::npos);
-  EXPECT_NE(usage.find("man ranker"), std::string_view::npos);
+  EXPECT_NE(usage.find("VXM.CFG"), std::string::npos);
+  EXPECT_NE(usage.find("WINNERS.VXM"), std::string::npos);
+  EXPECT_NE(usage.find("man ranker"), std::string::npos);
   EXPECT_EQ(usage.back(), '\n');
-  EXPECT_EQ(usage.find('\r'), std::string_view::npos);
+  EXPECT_EQ(usage.find('\r'), std::string::npos);
+  // "/?" is a name like any other here.
+  EXPECT_EQ(requestOf(std::vector<const char*>{"/?"}), CommandLineRequest::report);
 }
 
 // A request is answered on the sink alone: the game files are not read and

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "report/command_line.h"
 #include "report/run_cases.h"
 #include "standings/entry_texts.h"
 #include "standings/standings_command.h"
@@ -339,11 +340,12 @@ TEST(StandingsFailures, BadUsageExitsWith2AndWritesNothingOnStandardOutput) {
   for (const char* asking : {"--help", "-h"}) {
     const Outcome help = standings(dir, {asking});
     EXPECT_EQ(help.status, 0) << asking;
-    EXPECT_TRUE(help.out.starts_with("Usage: ranker-standings [OPTION]... [DIRECTORY]\n")) << asking;
+    EXPECT_TRUE(help.out.starts_with("Usage: ranker-standings [OPTION]... [DIRECTORY]")) << asking;
+    EXPECT_EQ(help.out, standingsUsageText()) << asking;
   }
   const Outcome version = standings(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("ranker-standings ") + RANKER_VERSION + "\n");
+  EXPECT_EQ(version.out, withHostLineEnds(std::string("ranker-standings ") + RANKER_VERSION + "\n"));
 }
 
 TEST(StandingsFailures, AFailedWriteIsAFailure) {

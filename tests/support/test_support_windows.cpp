@@ -23,7 +23,7 @@ std::filesystem::path testsFolder() {
 }
 
 HANDLE startProgram(const std::filesystem::path& program, const std::vector<std::wstring>& arguments, HANDLE in,
-                    HANDLE out, const std::wstring& directory) {
+                    HANDLE out, const std::wstring& directory, HANDLE err) {
   std::wstring commandLine = L"\"" + program.wstring() + L"\"";
   for (const std::wstring& a : arguments) commandLine += L" \"" + a + L"\"";
   STARTUPINFOW startup{};
@@ -31,7 +31,7 @@ HANDLE startProgram(const std::filesystem::path& program, const std::vector<std:
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
   startup.hStdOutput = out;
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = err != nullptr ? err : ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION child{};
   if (!::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         directory.empty() ? nullptr : directory.c_str(), &startup, &child)) {

@@ -16,9 +16,10 @@ std::filesystem::path testsFolder();
 
 // Starts `program` with `arguments` (each quoted on its command line),
 // standard input `in` and standard output `out` (inheritable handles),
-// standard error this process's, in `directory` (empty: this process's).
-// Returns the process's handle, or nullptr when it could not be started.
+// standard error `err` (nullptr: this process's), in `directory` (empty:
+// this process's). Returns the process's handle, or nullptr when it could
+// not be started.
 HANDLE startProgram(const std::filesystem::path& program, const std::vector<std::wstring>& arguments, HANDLE in,
-                    HANDLE out, const std::wstring& directory = {});
+                    HANDLE out, const std::wstring& directory = {}, HANDLE err = nullptr);
 
 }  // namespace ranker::testing
