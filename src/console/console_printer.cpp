@@ -4,10 +4,14 @@
 #include <array>
 #include <utility>
 
+#include "console/terminal_renderer.h"
 #include "errors/device_failure.h"
 #include "errors/run_error.h"
 
 namespace ranker {
+
+ConsolePrinter::ConsolePrinter() = default;
+ConsolePrinter::~ConsolePrinter() = default;
 
 // On glyph lines (a dumb terminal) no control byte goes out, and the layout
 // is that of redirected output: a tab is spaces to its stop, 0x0B and 0x0C
@@ -49,7 +53,8 @@ void ConsolePrinter::putRedirected(std::uint8_t byte) {
   ++p.redirectedPosition_;
 }
 
-void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
+void ConsolePrinter::initialize(PrinterSetup setup) {
+  ConsolePrinter& p = *this;
   p.outputRedirected_ = setup.outputRedirected;
   p.lineWidth_ = std::clamp(setup.width, 1, 255);
   const int rows = std::clamp(setup.rows, 2, 255);
@@ -60,14 +65,17 @@ void initializePrinter(ConsolePrinter& p, PrinterSetup setup) {
   p.glyphsInUtf8_ = setup.utf8;
   p.takeScreenLost_ = std::move(setup.takeScreenLost);
   p.learnStart_ = setup.outputRedirected ? nullptr : std::move(setup.learnStart);
+  p.quickWays_ = true;
+  p.plainAppends_ = p.outputRedirected_ && !p.glyphLines_;
   p.flushThreshold_ = !setup.outputRedirected || setup.glyphLines ? kTerminalFlushThreshold : kFlushThreshold;
   p.pending_.clear();
   p.pending_.reserve(p.flushThreshold_ + 512);
   initializeScreen(p.screen_, p.lineWidth_, rows, setup.startRow, setup.startColumn);
   p.screen_.renderer = nullptr;
   if (!p.outputRedirected_) {
-    startRenderer(p.renderer_, &p.pending_, p.lineWidth_, rows, setup.utf8);
-    p.screen_.renderer = &p.renderer_;
+    if (!p.renderer_) p.renderer_ = std::make_unique<TerminalRenderer>();
+    startRenderer(*p.renderer_, &p.pending_, p.lineWidth_, rows, setup.utf8);
+    p.screen_.renderer = p.renderer_.get();
   }
 }
 
@@ -80,54 +88,51 @@ void ConsolePrinter::learnStartPosition() {
                      std::clamp(place->column, 1, p.lineWidth_));
   } else {
     initializeScreen(p.screen_, p.lineWidth_, rows, rows - 1, 1);
-    startBelowTheCursor(p.renderer_);
+    startBelowTheCursor(*p.renderer_);
   }
 }
 
-int linePosition(const ConsolePrinter& p) { return p.outputRedirected_ ? p.redirectedPosition_ : p.screen_.column - 1; }
-
-void printItemInGeneral(ConsolePrinter& p, std::string_view text) {
-  if (!p.outputRedirected_) p.settleStart();
-  const int room = p.lineWidth_ - linePosition(p);
-  if (static_cast<long>(text.size()) > room && linePosition(p) > 0) putByte(p, 0x0D);
-  if (p.outputRedirected_ && !p.glyphLines_ && isPlainText(text)) {
-    p.pending_.append(text);
-    p.redirectedPosition_ = static_cast<std::uint8_t>(p.redirectedPosition_ + text.size());
-  } else if (!p.outputRedirected_) {
-    displayText(p.screen_, text);
+void ConsolePrinter::printItemInGeneral(std::string_view text) {
+  if (!outputRedirected_) settleStart();
+  if (startsNewLine(linePosition(), lineWidth_, text.size())) putByte(0x0D);
+  if (plainAppends_ && isPlainText(text)) {
+    pending_.append(text);
+    redirectedPosition_ = static_cast<std::uint8_t>(redirectedPosition_ + text.size());
+  } else if (!outputRedirected_) {
+    displayText(screen_, text);
   } else {
-    for (char c : text) putByte(p, static_cast<std::uint8_t>(c));
+    for (char c : text) putByte(static_cast<std::uint8_t>(c));
   }
-  if (p.pending_.size() >= p.flushThreshold_) flushOutput(p);
+  if (pending_.size() >= flushThreshold_) flushOutput();
 }
 
-void moveToColumnInGeneral(ConsolePrinter& p, std::int16_t n) {
-  if (!p.outputRedirected_) p.settleStart();
-  int target = n >= 1 ? n - 1 : 0;
-  if (target >= p.lineWidth_) target %= p.lineWidth_;
-  if (linePosition(p) > target) putByte(p, 0x0D);
-  const int spaces = target - linePosition(p);
-  if (spaces <= 0) return;
-  if (p.outputRedirected_) {
-    p.pending_.append(static_cast<size_t>(spaces), ' ');
-    p.redirectedPosition_ = static_cast<std::uint8_t>(p.redirectedPosition_ + spaces);
+void ConsolePrinter::moveToColumn(std::int16_t n) {
+  if (!outputRedirected_) settleStart();
+  const ColumnMove move = columnMove(linePosition(), lineWidth_, n);
+  if (move.endsLine) endLine();
+  if (move.spaces == 0) return;
+  if (outputRedirected_) {
+    pending_.append(static_cast<size_t>(move.spaces), ' ');
+    redirectedPosition_ = static_cast<std::uint8_t>(redirectedPosition_ + move.spaces);
   } else {
     static constexpr std::array<char, 255> kSpaces = [] {
       std::array<char, 255> blanks{};
       blanks.fill(' ');
       return blanks;
     }();
-    displayText(p.screen_, std::string_view(kSpaces.data(), static_cast<size_t>(spaces)));  // spaces < W <= 255
+    displayText(screen_, std::string_view(kSpaces.data(), static_cast<size_t>(move.spaces)));  // spaces < W <= 255
   }
 }
 
 // A cleared screen starts at its home: no start position is needed.
-void clearScreen(ConsolePrinter& p) {
+void ConsolePrinter::clearScreen() {
+  ConsolePrinter& p = *this;
   p.learnStart_ = nullptr;
   clearDisplay(p.screen_);
 }
 
-void putByte(ConsolePrinter& p, std::uint8_t byte) {
+void ConsolePrinter::putByte(std::uint8_t byte) {
+  ConsolePrinter& p = *this;
   if (p.outputRedirected_) {
     p.putRedirected(byte);
   } else {
@@ -136,7 +141,8 @@ void putByte(ConsolePrinter& p, std::uint8_t byte) {
   }
 }
 
-void noteExternalLineEnd(ConsolePrinter& p) {
+void ConsolePrinter::noteExternalLineEnd() {
+  ConsolePrinter& p = *this;
   if (!p.outputRedirected_) p.settleStart();
   noteDisplayLineEnd(p.screen_);
 }
@@ -146,7 +152,7 @@ void noteExternalLineEnd(ConsolePrinter& p) {
 // for it since the last write is part of that.
 void ConsolePrinter::redrawIfScreenLost() {
   ConsolePrinter& p = *this;
-  if (p.outputRedirected_ || !p.renderer_.started || !p.takeScreenLost_ || !p.takeScreenLost_()) return;
+  if (p.outputRedirected_ || !p.renderer_->started || !p.takeScreenLost_ || !p.takeScreenLost_()) return;
   p.pending_.clear();
   redrawScreen(p.screen_);
 }
@@ -155,35 +161,38 @@ void ConsolePrinter::redrawIfScreenLost() {
 int ConsolePrinter::handOver() {
   ConsolePrinter& p = *this;
   p.redrawIfScreenLost();
-  if (!p.outputRedirected_) renderCursor(p.renderer_, p.screen_.row, p.screen_.column);
+  if (!p.outputRedirected_) renderCursor(*p.renderer_, p.screen_.row, p.screen_.column);
   if (p.pending_.empty()) return 0;
   const int err = p.sink_ && !p.outputDiscarded_ ? p.sink_(p.pending_.view()) : 0;
   p.pending_.clear();
   return err;
 }
 
-void flushOutput(ConsolePrinter& p) {
-  if (const int err = p.handOver(); err != 0) {
+void ConsolePrinter::flushOutput() {
+  if (const int err = handOver(); err != 0) {
     if (auto code = deviceFailureCode(err)) raiseRunError(*code);
   }
 }
 
-void writeExternal(ConsolePrinter& p, std::string_view bytes) {
+void ConsolePrinter::writeExternal(std::string_view bytes) {
+  ConsolePrinter& p = *this;
   // Where the other writer starts, before it has moved the cursor.
   if (!p.outputRedirected_) p.settleStart();
   p.handOver();
   if (p.sink_ && !p.outputDiscarded_) p.sink_(bytes);
-  if (!p.outputRedirected_) renderCursorLost(p.renderer_);
+  if (!p.outputRedirected_) renderCursorLost(*p.renderer_);
 }
 
-void discardOutput(ConsolePrinter& p) {
+void ConsolePrinter::discardOutput() {
+  ConsolePrinter& p = *this;
   p.outputDiscarded_ = true;
   p.pending_.clear();
 }
 
-void finishPrinter(ConsolePrinter& p) {
+void ConsolePrinter::finish() {
+  ConsolePrinter& p = *this;
   p.redrawIfScreenLost();
-  if (!p.outputRedirected_) finishRenderer(p.renderer_, p.screen_.row, p.screen_.column);
+  if (!p.outputRedirected_) finishRenderer(*p.renderer_, p.screen_.row, p.screen_.column);
   p.handOver();
 }
 

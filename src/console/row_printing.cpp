@@ -3,6 +3,7 @@
 
 #include "console/console_printer.h"
 #include "console/screen_model.h"
+#include "console/terminal_renderer.h"
 
 namespace ranker {
 namespace {
@@ -21,15 +22,16 @@ constexpr size_t displayBytesAtMost(size_t length, size_t pieces, size_t lines) 
 
 }  // namespace
 
-bool showRowOnDisplay(ConsolePrinter& p, const RowBytes& row, size_t pieces) {
+bool ConsolePrinter::showRowOnDisplay(std::string_view row, size_t pieces) {
+  ConsolePrinter& p = *this;
   // The row's lines, each followed by the line end the pieces one at a time
   // put there (a CR, which the display takes as a new line). The texts hold
   // no line end: a CR is one the row broke, and an LF follows it.
   const auto width = static_cast<size_t>(p.lineWidth_);
   std::array<const char*, kMaxDisplayLines + 1> starts;
   size_t lines = 0;
-  const char* const end = row.end();
-  for (const char* from = row.start();;) {
+  const char* const end = row.data() + row.size();
+  for (const char* from = row.data();;) {
     if (lines == kMaxDisplayLines) return false;
     starts[lines++] = from;
     const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)));

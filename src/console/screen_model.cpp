@@ -212,7 +212,6 @@ void showRun(ScreenModel& s, const std::uint8_t* bytes, size_t n) {
     }
   }
   s.column += static_cast<int>(n);
-  ++s.runsShown;
 }
 
 }  // namespace
