@@ -6,7 +6,8 @@
 //
 // Every run: exit status 0, an end in bounded writes, the same bytes and
 // writes as the same run with the quick ways off (ProcessSetup's test seam),
-// and on redirected output without failures one of the prescribed endings. Output beyond about 64 KiB ends the run there.
+// and on redirected output without failures one of the prescribed endings. Output beyond about 64 KiB ends the run
+// there.
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>

@@ -33,7 +33,8 @@ struct RowRepeat {
 // column move. REQUIRES: room for what rowBytesAtMost gives.
 class RowBytes {
  public:
-  RowBytes(char* start, int width, std::uint8_t position) : start_(start), w_(start), width_(width), position_(position) {}
+  RowBytes(char* start, int width, std::uint8_t position)
+      : start_(start), w_(start), width_(width), position_(position) {}
 
   void add(const RowItem& piece) { item(piece.text); }
   void add(const RowPlainItem& piece) { item(piece.text); }

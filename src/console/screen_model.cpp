@@ -5,7 +5,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "console/byte_words.h"
+#include "bytes/byte_words.h"
 #include "console/kept_blanks.h"
 #include "console/terminal_renderer.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/byte_words.h"
+#include "bytes/byte_words.h"
 
 namespace ranker {
 

@@ -197,7 +197,8 @@ std::string_view FieldReader::TEST_scanField(bool numeric) {
 
 bool FieldReader::TEST_inBuffer(int channel, std::string_view text) const {
   if (channel < 1 || channel > 255 || !channels_[static_cast<size_t>(channel)]) return false;
-  return channels_[static_cast<size_t>(channel)]->holds(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  return channels_[static_cast<size_t>(channel)]->holds(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                        text.size());
 }
 
 void openForInput(FieldReader& reader, std::string_view name, int channel) {

@@ -37,7 +37,7 @@ struct ProcessSetup {
   std::function<bool()> takeScreenLost;
   std::function<void()> waitForKey;  // the end-of-run prompt's key
   bool exitAtEnd = false;            // the real process: exit() once the run has ended, nothing freed
-  std::function<void(const ScreenModel&)> screenAtEnd;          // for tests: the display as the run left it
+  std::function<void(const ScreenModel&)> screenAtEnd;  // for tests: the display as the run left it
   // A test seam: the run with the field reader's and the printer's quick
   // ways off (FieldReader::TEST_setQuickWays, ConsolePrinter::TEST_setQuickWays),
   // for a test to compare with the usual run.

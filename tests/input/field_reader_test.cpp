@@ -249,8 +249,8 @@ TEST(FieldReader, TheUsualFieldsAreViewsOfTheBlock) {
       {"\r\nx"sv, false, ""sv, true},
       {"\"Al\0ice\",x"sv, false, "\"Alice"sv, false},  // a NUL is dropped: two runs
       {"Al\0ice,"sv, false, "Alice"sv, false},
-      {"Al\nice\r\n"sv, false, "Alice"sv, false},   // a string field drops a bare LF
-      {"1\n2,"sv, true, "1\n2"sv, true},             // a numeric field keeps it
+      {"Al\nice\r\n"sv, false, "Alice"sv, false},  // a string field drops a bare LF
+      {"1\n2,"sv, true, "1\n2"sv, true},           // a numeric field keeps it
       {"Al\n\rice,"sv, false, "Alice"sv, false},
   };
   for (const Case& c : cases) {
