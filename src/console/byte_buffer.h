@@ -13,7 +13,7 @@ namespace ranker {
 // Copies `n` bytes from `from` to `to` (ranges that do not overlap): up to
 // 16 as two overlapping loads and stores, which never touch a byte outside
 // either range.
-inline void copyBytes(char* to, const char* from, size_t n) {
+[[gnu::always_inline]] inline void copyBytes(char* to, const char* from, size_t n) {
   if (n >= 8 && n <= 16) {
     std::uint64_t head, tail;
     std::memcpy(&head, from, 8);

@@ -36,12 +36,12 @@ class RowBytes {
   RowBytes(char* start, int width, std::uint8_t position)
       : start_(start), w_(start), width_(width), position_(position) {}
 
-  void add(const RowItem& piece) { item(piece.text); }
-  void add(const RowPlainItem& piece) { item(piece.text); }
-  void add(const RowColumn& piece) {
+  [[gnu::always_inline]] void add(const RowItem& piece) { item(piece.text); }
+  [[gnu::always_inline]] void add(const RowPlainItem& piece) { item(piece.text); }
+  [[gnu::always_inline]] void add(const RowColumn& piece) {
     const ColumnMove move = columnMove(position_, width_, piece.n);
     if (move.endsLine) endLine();
-    std::memset(w_, ' ', static_cast<size_t>(move.spaces));
+    putSpaces(static_cast<size_t>(move.spaces));
     w_ += move.spaces;
     position_ = static_cast<std::uint8_t>(position_ + move.spaces);
   }
@@ -57,7 +57,7 @@ class RowBytes {
       count -= run;
     }
   }
-  void endLine() {
+  [[gnu::always_inline]] void endLine() {
     w_[0] = '\r';
     w_[1] = '\n';
     w_ += 2;
@@ -68,7 +68,18 @@ class RowBytes {
   size_t size() const { return static_cast<size_t>(w_ - start_); }
 
  private:
-  void item(std::string_view text) {
+  // `n` spaces; up to 32 as a copy of 32, which is within the piece's room
+  // on lines of 32 columns or more (the next piece writes over the rest).
+  [[gnu::always_inline]] void putSpaces(size_t n) {
+    static constexpr char kSpaces[33] = "                                ";
+    if (n <= 32 && width_ >= 32) {
+      std::memcpy(w_, kSpaces, 32);
+    } else {
+      std::memset(w_, ' ', n);
+    }
+  }
+
+  [[gnu::always_inline]] void item(std::string_view text) {
     if (startsNewLine(position_, width_, text.size())) endLine();
     copyBytes(w_, text.data(), text.size());
     w_ += text.size();

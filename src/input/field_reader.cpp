@@ -43,12 +43,11 @@ constexpr std::array<bool, 256> kOrdinaryInNumber = ordinaryBytes(true);
 // With the quick ways off (see FieldReader::TEST_setQuickWays) every kept
 // byte goes to `text` and every stretch is looked at a byte at a time: the
 // same rules, the general way alone.
+template <bool numeric_>
 class FieldScanner {
  public:
-  FieldScanner(InputChannel& channel, std::string& text, bool numeric, bool quickWays)
-      : ch_(channel), text_(text), numeric_(numeric), quickWays_(quickWays) {
-    text_.clear();
-  }
+  FieldScanner(InputChannel& channel, std::string& text, bool quickWays)
+      : ch_(channel), text_(text), quickWays_(quickWays) {}
 
   std::string_view field() {
     int byte = read();
@@ -61,6 +60,7 @@ class FieldScanner {
     }
     if (!gathered_) return {reinterpret_cast<const char*>(runStart_), static_cast<size_t>(runEnd_ - runStart_)};
     spillRun();
+    if (!gathered_) text_.clear();
     return text_;
   }
 
@@ -102,6 +102,7 @@ class FieldScanner {
   }
 
   void append(const std::uint8_t* bytes, size_t n) {
+    if (!gathered_) text_.clear();
     if (text_.size() + n > kMaxFieldLength) raiseRunError(kIllegalFunctionCall);
     gathered_ = true;
     try {
@@ -168,7 +169,6 @@ class FieldScanner {
 
   InputChannel& ch_;
   std::string& text_;
-  const bool numeric_;
   const bool quickWays_;
   const std::uint8_t* runStart_ = nullptr;
   const std::uint8_t* runEnd_ = nullptr;
@@ -188,7 +188,10 @@ InputChannel& FieldReader::openChannel(int channel) {
 }
 
 std::string_view FieldReader::scanField(FieldKind kind) {
-  return FieldScanner(openChannel(currentChannel_), fieldText_, kind == FieldKind::numeric, quickWays_).field();
+  if (current_ == nullptr) raiseRunError(kBadFileNameOrNumber);
+  InputChannel& ch = *current_;
+  if (kind == FieldKind::numeric) return FieldScanner<true>(ch, fieldText_, quickWays_).field();
+  return FieldScanner<false>(ch, fieldText_, quickWays_).field();
 }
 
 std::string_view FieldReader::TEST_scanField(bool numeric) {
@@ -224,10 +227,7 @@ void openForInput(FieldReader& reader, std::string_view name, int channel) {
 
 void setWaitingStep(FieldReader& reader, std::function<void()> step) { reader.waitingStep_ = std::move(step); }
 
-void beginRead(FieldReader& reader, int channel) {
-  reader.openChannel(channel);
-  reader.currentChannel_ = channel;
-}
+void beginRead(FieldReader& reader, int channel) { reader.current_ = &reader.openChannel(channel); }
 
 std::string readStringField(FieldReader& reader) { return std::string(readStringFieldView(reader)); }
 
@@ -254,7 +254,7 @@ std::string_view readStringFieldView(FieldReader& reader) {
 
 float readSingleField(FieldReader& reader) { return scanSingle(reader.scanField(FieldReader::FieldKind::numeric)); }
 
-void endRead(FieldReader& reader) { reader.currentChannel_ = 0; }
+void endRead(FieldReader& reader) { reader.current_ = nullptr; }
 
 std::optional<FileIdentity> channelFileIdentity(const FieldReader& reader, int channel) {
   if (channel < 1 || channel > 255 || !reader.channels_[static_cast<size_t>(channel)]) return std::nullopt;
@@ -269,7 +269,7 @@ bool atEndOfFile(FieldReader& reader, int channel) {
 }
 
 void closeAll(FieldReader& reader) {
-  reader.currentChannel_ = 0;
+  reader.current_ = nullptr;
   int failure = 0;
   for (auto& slot : reader.channels_) {
     if (!slot) continue;

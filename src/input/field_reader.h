@@ -68,7 +68,7 @@ class FieldReader {
  private:
   int directoryFd_;
   std::array<std::unique_ptr<InputChannel>, 256> channels_;  // index = channel number
-  int currentChannel_ = 0;                                   // 0: no read statement in progress
+  InputChannel* current_ = nullptr;                          // the read statement's channel, or none
   std::string fieldText_;                                    // the field the general path gathers
   std::function<void()> waitingStep_;                        // see setWaitingStep
   bool quickWays_ = true;                                    // see TEST_setQuickWays
