@@ -11,7 +11,7 @@
 namespace ranker {
 
 // Copies `n` bytes from `from` to `to` (ranges that do not overlap): up to
-// 16 as two overlapping loads and stores, which never touch a byte outside
+// 32 as two overlapping loads and stores, which never touch a byte outside
 // either range.
 [[gnu::always_inline]] inline void copyBytes(char* to, const char* from, size_t n) {
   if (n >= 8 && n <= 16) {
@@ -28,6 +28,12 @@ namespace ranker {
     std::memcpy(to + n - 4, &tail, 4);
   } else if (n < 4) {
     for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else if (n <= 32) {
+    char head[16], tail[16];
+    std::memcpy(head, from, 16);
+    std::memcpy(tail, from + n - 16, 16);
+    std::memcpy(to, head, 16);
+    std::memcpy(to + n - 16, tail, 16);
   } else {
     std::memcpy(to, from, n);
   }

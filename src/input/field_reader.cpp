@@ -50,6 +50,20 @@ class FieldScanner {
       : ch_(channel), text_(text), quickWays_(quickWays) {}
 
   std::string_view field() {
+    if (quickWays_) {
+      // The usual field begins with an ordinary byte (not a space, nor the
+      // quotation mark of a string field): the scan below from its first
+      // byte on, with the stretch of ordinary bytes taken at once.
+      const std::span<const std::uint8_t> left = ch_.buffered();
+      if (!left.empty() && kOrdinary[left[0]] && left[0] != ' ' && (numeric_ || left[0] != '"')) {
+        const size_t n = ordinaryStretch(left);
+        runStart_ = left.data();
+        runEnd_ = left.data() + n;
+        ch_.consume(n);
+        unquoted(read());
+        return finish();
+      }
+    }
     int byte = read();
     while (byte == ' ') byte = read();
     if (byte == kEnd) raiseRunError(kInputPastEndOfFile);
@@ -58,13 +72,19 @@ class FieldScanner {
     } else {
       unquoted(byte);
     }
-    if (!gathered_) return {reinterpret_cast<const char*>(runStart_), static_cast<size_t>(runEnd_ - runStart_)};
-    spillRun();
-    if (!gathered_) text_.clear();
-    return text_;
+    return finish();
   }
 
  private:
+  static constexpr const std::array<bool, 256>& kOrdinary = numeric_ ? kOrdinaryInNumber : kOrdinaryInString;
+
+  // The field's bytes: the run, when they are all in it, else the text.
+  std::string_view finish() {
+    if (!gathered_) return {reinterpret_cast<const char*>(runStart_), static_cast<size_t>(runEnd_ - runStart_)};
+    spillRun();
+    return text_;
+  }
+
   // The next byte, or the end; the run is moved to the text before the
   // buffer is filled again.
   int read() {
@@ -82,20 +102,22 @@ class FieldScanner {
     }
     runEnd_ = at + 1;
   }
-  // Keeps the byte that the last read returned and the buffered bytes after
-  // it up to the first one for which `stops` is true, all at once; returns
-  // the byte after them (as read does).
-  template <class Stops>
-  int keepStretch(Stops stops, size_t (*quickFind)(const std::uint8_t*, size_t, size_t, bool)) {
+  // How many of the bytes `left` begins with are ordinary: looked at a word
+  // at a time, then a byte at a time past the control bytes that are
+  // ordinary after all (a tab, say).
+  size_t ordinaryStretch(std::span<const std::uint8_t> left) const {
+    size_t n = quickWays_ ? firstDelimiterLike(left.data(), 0, left.size(), numeric_) : 0;
+    while (n < left.size() && kOrdinary[left[n]]) ++n;
+    return n;
+  }
+  // Keeps the byte that the last read returned and the `n` buffered bytes
+  // after it; returns the byte after them (as read does).
+  int keepWith(size_t n) {
     keep();
-    const std::span<const std::uint8_t> left = ch_.buffered();
-    size_t n = 0;
-    if (quickWays_ && quickFind != nullptr) n = quickFind(left.data(), 0, left.size(), numeric_);
-    while (n < left.size() && !stops(left[n])) ++n;
     if (quickWays_) {
       runEnd_ += n;
     } else {
-      append(left.data(), n);
+      append(ch_.buffered().data(), n);
     }
     ch_.consume(n);
     return read();
@@ -113,7 +135,6 @@ class FieldScanner {
   }
   void spillRun() {
     if (runStart_ != runEnd_) append(runStart_, static_cast<size_t>(runEnd_ - runStart_));
-    gathered_ = gathered_ || runStart_ != nullptr;
     runStart_ = runEnd_ = nullptr;
   }
 
@@ -143,7 +164,10 @@ class FieldScanner {
         byte = read();
         continue;
       }
-      byte = keepStretch([](std::uint8_t b) { return b == '"' || b == 0 || b == 0x1A; }, nullptr);
+      const std::span<const std::uint8_t> left = ch_.buffered();
+      size_t n = 0;
+      while (n < left.size() && left[n] != '"' && left[n] != 0 && left[n] != 0x1A) ++n;
+      byte = keepWith(n);
     }
   }
 
@@ -162,8 +186,7 @@ class FieldScanner {
         continue;
       }
       if (byte == ',' || (numeric_ && byte == ' ')) return afterField(byte);
-      const auto& ordinary = numeric_ ? kOrdinaryInNumber : kOrdinaryInString;
-      byte = keepStretch([&ordinary](std::uint8_t b) { return !ordinary[b]; }, &firstDelimiterLike);
+      byte = keepWith(ordinaryStretch(ch_.buffered()));
     }
   }
 
