@@ -102,7 +102,7 @@ const Row& rowNamed(std::string_view name) {
 class Rows : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(Rows, InOneGoAreThePiecesOneAtATime) {
-  for (int width : {80, 33, 32, 255}) {
+  for (int width : {80, 33, 32, 255, 17, 1}) {
     auto general = PrinterFixture::redirected(width);
     auto oneGo = PrinterFixture::redirected(width);
     // Two rows: the second starts where the first left the line.
