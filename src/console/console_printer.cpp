@@ -17,78 +17,75 @@ ConsolePrinter::~ConsolePrinter() = default;
 // is that of redirected output: a tab is spaces to its stop, 0x0B and 0x0C
 // are glyphs that start the count of the line's characters anew.
 void ConsolePrinter::putRedirected(std::uint8_t byte) {
-  ConsolePrinter& p = *this;
   switch (byte) {
     case 0x0A:
     case 0x0D:
-      p.pending_ += "\r\n";
-      p.redirectedPosition_ = 0;
+      pending_ += "\r\n";
+      redirectedPosition_ = 0;
       return;
     case 0x0B:
     case 0x0C:
-      if (p.glyphLines_) {
-        appendGlyph(p.pending_, byte, p.glyphsInUtf8_);
+      if (glyphLines_) {
+        appendGlyph(pending_, byte, glyphsInUtf8_);
       } else {
-        p.pending_.push_back(static_cast<char>(byte));
+        pending_.push_back(static_cast<char>(byte));
       }
-      p.redirectedPosition_ = 0;
+      redirectedPosition_ = 0;
       return;
     case 0x09: {
-      const auto stop = static_cast<std::uint8_t>((p.redirectedPosition_ / 8 + 1) * 8);
-      if (p.glyphLines_) {
-        p.pending_.append(static_cast<size_t>(static_cast<std::uint8_t>(stop - p.redirectedPosition_)), ' ');
+      const auto stop = static_cast<std::uint8_t>((redirectedPosition_ / 8 + 1) * 8);
+      if (glyphLines_) {
+        pending_.append(static_cast<size_t>(static_cast<std::uint8_t>(stop - redirectedPosition_)), ' ');
       } else {
-        p.pending_.push_back(static_cast<char>(byte));
+        pending_.push_back(static_cast<char>(byte));
       }
-      p.redirectedPosition_ = stop;
+      redirectedPosition_ = stop;
       return;
     }
     default: break;
   }
-  if (p.glyphLines_) {
-    appendGlyph(p.pending_, byte, p.glyphsInUtf8_);
+  if (glyphLines_) {
+    appendGlyph(pending_, byte, glyphsInUtf8_);
   } else {
-    p.pending_.push_back(static_cast<char>(byte));
+    pending_.push_back(static_cast<char>(byte));
   }
-  ++p.redirectedPosition_;
+  ++redirectedPosition_;
 }
 
 void ConsolePrinter::initialize(PrinterSetup setup) {
-  ConsolePrinter& p = *this;
-  p.outputRedirected_ = setup.outputRedirected;
-  p.lineWidth_ = std::clamp(setup.width, 1, 255);
+  outputRedirected_ = setup.outputRedirected;
+  lineWidth_ = std::clamp(setup.width, 1, 255);
   const int rows = std::clamp(setup.rows, 2, 255);
-  p.redirectedPosition_ = 0;
-  p.sink_ = std::move(setup.sink);
-  p.outputDiscarded_ = false;
-  p.glyphLines_ = setup.outputRedirected && setup.glyphLines;
-  p.glyphsInUtf8_ = setup.utf8;
-  p.takeScreenLost_ = std::move(setup.takeScreenLost);
-  p.learnStart_ = setup.outputRedirected ? nullptr : std::move(setup.learnStart);
-  p.quickWays_ = true;
-  p.plainAppends_ = p.outputRedirected_ && !p.glyphLines_;
-  p.flushThreshold_ = !setup.outputRedirected || setup.glyphLines ? kTerminalFlushThreshold : kFlushThreshold;
-  p.pending_.clear();
-  p.pending_.reserve(p.flushThreshold_ + 512);
-  initializeScreen(p.screen_, p.lineWidth_, rows, setup.startRow, setup.startColumn);
-  p.screen_.renderer = nullptr;
-  if (!p.outputRedirected_) {
-    if (!p.renderer_) p.renderer_ = std::make_unique<TerminalRenderer>();
-    startRenderer(*p.renderer_, &p.pending_, p.lineWidth_, rows, setup.utf8);
-    p.screen_.renderer = p.renderer_.get();
+  redirectedPosition_ = 0;
+  sink_ = std::move(setup.sink);
+  outputDiscarded_ = false;
+  glyphLines_ = setup.outputRedirected && setup.glyphLines;
+  glyphsInUtf8_ = setup.utf8;
+  takeScreenLost_ = std::move(setup.takeScreenLost);
+  learnStart_ = setup.outputRedirected ? nullptr : std::move(setup.learnStart);
+  quickWays_ = true;
+  plainAppends_ = outputRedirected_ && !glyphLines_;
+  flushThreshold_ = !setup.outputRedirected || setup.glyphLines ? kTerminalFlushThreshold : kFlushThreshold;
+  pending_.clear();
+  pending_.reserve(flushThreshold_ + 512);
+  initializeScreen(screen_, lineWidth_, rows, setup.startRow, setup.startColumn);
+  screen_.renderer = nullptr;
+  if (!outputRedirected_) {
+    if (!renderer_) renderer_ = std::make_unique<TerminalRenderer>();
+    startRenderer(*renderer_, &pending_, lineWidth_, rows, setup.utf8);
+    screen_.renderer = renderer_.get();
   }
 }
 
 void ConsolePrinter::learnStartPosition() {
-  ConsolePrinter& p = *this;
-  const std::optional<DisplayPlace> place = std::exchange(p.learnStart_, nullptr)();
-  const int rows = p.screen_.rows;
+  const std::optional<DisplayPlace> place = std::exchange(learnStart_, nullptr)();
+  const int rows = screen_.rows;
   if (place) {
-    initializeScreen(p.screen_, p.lineWidth_, rows, std::clamp(place->row, 1, rows),
-                     std::clamp(place->column, 1, p.lineWidth_));
+    initializeScreen(screen_, lineWidth_, rows, std::clamp(place->row, 1, rows),
+                     std::clamp(place->column, 1, lineWidth_));
   } else {
-    initializeScreen(p.screen_, p.lineWidth_, rows, rows - 1, 1);
-    startBelowTheCursor(*p.renderer_);
+    initializeScreen(screen_, lineWidth_, rows, rows - 1, 1);
+    startBelowTheCursor(*renderer_);
   }
 }
 
@@ -126,45 +123,40 @@ void ConsolePrinter::moveToColumn(std::int16_t n) {
 
 // A cleared screen starts at its home: no start position is needed.
 void ConsolePrinter::clearScreen() {
-  ConsolePrinter& p = *this;
-  p.learnStart_ = nullptr;
-  clearDisplay(p.screen_);
+  learnStart_ = nullptr;
+  clearDisplay(screen_);
 }
 
 void ConsolePrinter::putByte(std::uint8_t byte) {
-  ConsolePrinter& p = *this;
-  if (p.outputRedirected_) {
-    p.putRedirected(byte);
+  if (outputRedirected_) {
+    putRedirected(byte);
   } else {
-    p.settleStart();
-    displayByte(p.screen_, byte);
+    settleStart();
+    displayByte(screen_, byte);
   }
 }
 
 void ConsolePrinter::noteExternalLineEnd() {
-  ConsolePrinter& p = *this;
-  if (!p.outputRedirected_) p.settleStart();
-  noteDisplayLineEnd(p.screen_);
+  if (!outputRedirected_) settleStart();
+  noteDisplayLineEnd(screen_);
 }
 
 // A terminal whose screen was lost after drawing began (resized, or the run
 // was stopped) is set up again and shown the whole model; what was gathered
 // for it since the last write is part of that.
 void ConsolePrinter::redrawIfScreenLost() {
-  ConsolePrinter& p = *this;
-  if (p.outputRedirected_ || !p.renderer_->started || !p.takeScreenLost_ || !p.takeScreenLost_()) return;
-  p.pending_.clear();
-  redrawScreen(p.screen_);
+  if (outputRedirected_ || !renderer_->started || !takeScreenLost_ || !takeScreenLost_()) return;
+  pending_.clear();
+  redrawScreen(screen_);
 }
 
 // Hands the pending bytes to the sink and returns its result.
 int ConsolePrinter::handOver() {
-  ConsolePrinter& p = *this;
-  p.redrawIfScreenLost();
-  if (!p.outputRedirected_) renderCursor(*p.renderer_, p.screen_.row, p.screen_.column);
-  if (p.pending_.empty()) return 0;
-  const int err = p.sink_ && !p.outputDiscarded_ ? p.sink_(p.pending_.view()) : 0;
-  p.pending_.clear();
+  redrawIfScreenLost();
+  if (!outputRedirected_) renderCursor(*renderer_, screen_.row, screen_.column);
+  if (pending_.empty()) return 0;
+  const int err = sink_ && !outputDiscarded_ ? sink_(pending_.view()) : 0;
+  pending_.clear();
   return err;
 }
 
@@ -175,25 +167,22 @@ void ConsolePrinter::flushOutput() {
 }
 
 void ConsolePrinter::writeExternal(std::string_view bytes) {
-  ConsolePrinter& p = *this;
   // Where the other writer starts, before it has moved the cursor.
-  if (!p.outputRedirected_) p.settleStart();
-  p.handOver();
-  if (p.sink_ && !p.outputDiscarded_) p.sink_(bytes);
-  if (!p.outputRedirected_) renderCursorLost(*p.renderer_);
+  if (!outputRedirected_) settleStart();
+  handOver();
+  if (sink_ && !outputDiscarded_) sink_(bytes);
+  if (!outputRedirected_) renderCursorLost(*renderer_);
 }
 
 void ConsolePrinter::discardOutput() {
-  ConsolePrinter& p = *this;
-  p.outputDiscarded_ = true;
-  p.pending_.clear();
+  outputDiscarded_ = true;
+  pending_.clear();
 }
 
 void ConsolePrinter::finish() {
-  ConsolePrinter& p = *this;
-  p.redrawIfScreenLost();
-  if (!p.outputRedirected_) finishRenderer(*p.renderer_, p.screen_.row, p.screen_.column);
-  p.handOver();
+  redrawIfScreenLost();
+  if (!outputRedirected_) finishRenderer(*renderer_, screen_.row, screen_.column);
+  handOver();
 }
 
 }  // namespace ranker
