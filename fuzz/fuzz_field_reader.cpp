@@ -1,6 +1,6 @@
 // The field reader on arbitrary bytes with an arbitrary sequence of string
 // reads, numeric reads and end-of-file tests, beside a second reader that
-// reads the same file by the general path alone: both give the same fields,
+// reads the same file with the quick ways off: both give the same fields,
 // numbers and errors. The first byte gives the number of operations, the
 // next ones the operations, the rest is the file.
 #include <cstdint>
@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   ranker::FieldReader reader(dir);
   ranker::FieldReader general(dir);
+  general.TEST_setQuickWays(false);
   ranker::openForInput(reader, "F", 1);
   ranker::openForInput(general, "F", 1);
   bool ended = false;
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
             code = e.code;
           }
           try {
-            FUZZ_CHECK(std::string(ranker::readStringFieldViewInGeneral(general)) == field);
+            FUZZ_CHECK(std::string(ranker::readStringFieldView(general)) == field);
           } catch (const ranker::RunError& e) {
             generalCode = e.code;
           }
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
             code = e.code;
           }
           try {
-            const float generalValue = ranker::readSingleFieldInGeneral(general);
+            const float generalValue = ranker::readSingleField(general);
             FUZZ_CHECK(std::memcmp(&generalValue, &value, sizeof value) == 0);
           } catch (const ranker::RunError& e) {
             generalCode = e.code;

@@ -4,9 +4,10 @@
 // number of the first write it strikes); the next two give the length of
 // "VXM.CFG", the rest is "WINNERS.VXM".
 //
-// Every run: exit status 0, an end in bounded writes, the same bytes with the
-// fast paths off, and on redirected output without failures one of
-// the prescribed endings. Output beyond about 64 KiB ends the run there.
+// Every run: exit status 0, an end in bounded writes, the same bytes and
+// writes as the same run with the quick ways off (ProcessSetup's test seam),
+// and on redirected output without failures one of the prescribed endings. Output beyond about 64 KiB ends the run
+// there.
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -80,21 +81,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   put(dir, "VXM.CFG", data + at + 2, configSize);
   put(dir, "WINNERS.VXM", data + at + 2 + configSize, size - at - 2 - configSize);
 
+  // The run, and the same run with the quick ways off.
+  const auto run = [&](bool quickWaysOff, FailingOutput& output) {
+    ranker::ProcessSetup setup;
+    setup.directoryFd = dir;
+    setup.console.stdoutIsTerminal = display;
+    setup.console.width = 20 + flags % 100;
+    setup.console.rows = 2 + flags % 30;
+    setup.console.startRow = 1 + flags % 40;
+    setup.console.utf8 = (flags & 2) != 0;
+    setup.sink = [&output](std::string_view bytes) { return output.write(bytes); };
+    setup.TEST_quickWaysOff = quickWaysOff;
+    try {
+      FUZZ_CHECK(ranker::runRankerProcess(std::move(setup)) == 0);
+    } catch (const FailingOutput::OutputCap&) {
+      return true;
+    }
+    return false;
+  };
   FailingOutput output = pattern;
-  bool capped = false;
-  ranker::ProcessSetup setup;
-  setup.directoryFd = dir;
-  setup.console.stdoutIsTerminal = display;
-  setup.console.width = 20 + flags % 100;
-  setup.console.rows = 2 + flags % 30;
-  setup.console.startRow = 1 + flags % 40;
-  setup.console.utf8 = (flags & 2) != 0;
-  setup.sink = [&output](std::string_view bytes) { return output.write(bytes); };
-  try {
-    FUZZ_CHECK(ranker::runRankerProcess(std::move(setup)) == 0);
-  } catch (const FailingOutput::OutputCap&) {
-    capped = true;
-  }
+  const bool capped = run(false, output);
+  FailingOutput general = pattern;
+  const bool generalCapped = run(true, general);
+  FUZZ_CHECK(capped == generalCapped);
+  FUZZ_CHECK(output.delivered == general.delivered);
+  FUZZ_CHECK(output.writes == general.writes);
   const std::string out = std::move(output.delivered);
   if (display) {
     // No data byte reaches the terminal as a control byte. A CR comes only

@@ -10,6 +10,35 @@
 
 namespace ranker {
 
+// Copies `n` bytes from `from` to `to` (ranges that do not overlap): up to
+// 32 as two overlapping loads and stores, which never touch a byte outside
+// either range.
+[[gnu::always_inline]] inline void copyBytes(char* to, const char* from, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else if (n <= 32) {
+    char head[16], tail[16];
+    std::memcpy(head, from, 16);
+    std::memcpy(tail, from + n - 16, 16);
+    std::memcpy(to, head, 16);
+    std::memcpy(to + n - 16, tail, 16);
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
 class ByteBuffer {
  public:
   std::string_view view() const { return {data_.get(), size_}; }
@@ -24,7 +53,7 @@ class ByteBuffer {
     const size_t n = bytes.size();
     if (n > 16) return appendLong(bytes);
     if (n > capacity_ - size_) reallocate(grownCapacity(n));
-    copyShort(data_.get() + size_, bytes.data(), n);
+    copyBytes(data_.get() + size_, bytes.data(), n);
     size_ += n;
   }
   void append(size_t count, char c) {
@@ -57,26 +86,6 @@ class ByteBuffer {
     if (bytes.size() > capacity_ - size_) reallocate(grownCapacity(bytes.size()));
     std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
-  }
-
-  // Copies up to 16 bytes as two overlapping loads and stores, which never
-  // touch a byte outside either range.
-  static void copyShort(char* to, const char* from, size_t n) {
-    if (n >= 8 && n <= 16) {
-      std::uint64_t head, tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + n - 8, 8);
-      std::memcpy(to, &head, 8);
-      std::memcpy(to + n - 8, &tail, 8);
-    } else if (n >= 4 && n < 8) {
-      std::uint32_t head, tail;
-      std::memcpy(&head, from, 4);
-      std::memcpy(&tail, from + n - 4, 4);
-      std::memcpy(to, &head, 4);
-      std::memcpy(to + n - 4, &tail, 4);
-    } else {
-      for (size_t i = 0; i < n; ++i) to[i] = from[i];
-    }
   }
 
   size_t grownCapacity(size_t extra) const {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <span>
 
-#include "console/byte_words.h"
+#include "bytes/byte_words.h"
 
 namespace ranker {
 

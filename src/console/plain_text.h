@@ -7,7 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "console/byte_words.h"
+#include "bytes/byte_words.h"
 
 namespace ranker {
 
@@ -16,10 +16,10 @@ constexpr bool hasLayoutByte(std::uint64_t word) { return byte_words::bytesBetwe
 
 // Whether `text` has no layout byte, looked at eight bytes at a time (one
 // at a time in a constant expression).
-constexpr bool isPlainText(std::string_view text) {
+[[gnu::always_inline]] constexpr bool isPlainText(std::string_view text) {
   if (std::is_constant_evaluated()) {
     for (char c : text) {
-      if (c >= 0x09 && c <= 0x0D) return false;
+      if (hasLayoutByte(static_cast<std::uint8_t>(c))) return false;
     }
     return true;
   }

@@ -3,6 +3,7 @@
 
 #include "console/console_printer.h"
 #include "console/screen_model.h"
+#include "console/terminal_renderer.h"
 
 namespace ranker {
 namespace {
@@ -21,15 +22,15 @@ constexpr size_t displayBytesAtMost(size_t length, size_t pieces, size_t lines) 
 
 }  // namespace
 
-bool showRowOnDisplay(ConsolePrinter& p, const RowBytes& row, size_t pieces) {
+bool ConsolePrinter::showRowOnDisplay(std::string_view row, size_t pieces) {
   // The row's lines, each followed by the line end the pieces one at a time
   // put there (a CR, which the display takes as a new line). The texts hold
   // no line end: a CR is one the row broke, and an LF follows it.
-  const auto width = static_cast<size_t>(p.lineWidth_);
+  const auto width = static_cast<size_t>(lineWidth_);
   std::array<const char*, kMaxDisplayLines + 1> starts;
   size_t lines = 0;
-  const char* const end = row.end();
-  for (const char* from = row.start();;) {
+  const char* const end = row.data() + row.size();
+  for (const char* from = row.data();;) {
     if (lines == kMaxDisplayLines) return false;
     starts[lines++] = from;
     const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)));
@@ -39,11 +40,11 @@ bool showRowOnDisplay(ConsolePrinter& p, const RowBytes& row, size_t pieces) {
   }
   // The pieces one at a time hand the pending bytes on inside the row that
   // brings them to the threshold: that row is theirs.
-  if (p.pending_.size() + displayBytesAtMost(row.size(), pieces, lines) >= p.flushThreshold_) return false;
+  if (pending_.size() + displayBytesAtMost(row.size(), pieces, lines) >= flushThreshold_) return false;
   starts[lines] = end;
   for (size_t i = 0; i < lines; ++i) {
-    displayPlainText(p.screen_, std::string_view(starts[i], static_cast<size_t>(starts[i + 1] - 2 - starts[i])));
-    newDisplayLine(p.screen_);  // what putByte makes of the CR of a line end
+    displayPlainText(screen_, std::string_view(starts[i], static_cast<size_t>(starts[i + 1] - 2 - starts[i])));
+    newDisplayLine(screen_);  // what putByte makes of the CR of a line end
   }
   return true;
 }

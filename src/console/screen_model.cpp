@@ -5,7 +5,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "console/byte_words.h"
+#include "bytes/byte_words.h"
 #include "console/kept_blanks.h"
 #include "console/terminal_renderer.h"
 
@@ -212,7 +212,6 @@ void showRun(ScreenModel& s, const std::uint8_t* bytes, size_t n) {
     }
   }
   s.column += static_cast<int>(n);
-  ++s.runsShown;
 }
 
 }  // namespace

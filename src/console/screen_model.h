@@ -22,7 +22,6 @@ struct ScreenModel {
   // that a scroll moves no cells. Row R is always the last stored row.
   int top = 0;
   TerminalRenderer* renderer = nullptr;  // mirrors every change on a real terminal, or none
-  std::uint64_t runsShown = 0;           // runs of bytes displayText showed at once
 };
 
 // Sets up a blank-celled model of `width` x `rows` with the position at

@@ -7,7 +7,7 @@
 #include <bit>
 #include <string_view>
 
-#include "console/byte_words.h"
+#include "bytes/byte_words.h"
 #include "console/cp437.h"
 
 namespace ranker {

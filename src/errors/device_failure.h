@@ -8,18 +8,19 @@
 namespace ranker {
 
 // The run error for a device failure reported as `hostError` (a host error
-// number, platform/files.h), or nothing when it is not a device failure (a
-// missing file, a refused access, a full disk, a closed pipe: those are
-// handled where they occur). On POSIX, by errno:
+// number, platform/files.h), by its kind (platform/host_failure.h, which
+// says which host numbers are which), or nothing when it is not a device
+// failure (a missing file, a refused access, a full disk, a closed pipe:
+// those are handled where they occur):
 //
-//   EIO                    57 "Device I/O error" (a failing disk or terminal line)
-//   ENXIO, ENODEV          68 "Device unavailable" (the unit does not exist)
-//   ETIMEDOUT              24 "Device timeout"
-//   ENOMEDIUM              71 "Disk not ready"
-//   EMEDIUMTYPE            72 "Disk-media error"
-//   EROFS                  70 "Permission denied" (write-protected medium)
-//
-// and a range locked by another process, met while reading, is 70 too.
+//   deviceError                    57 "Device I/O error"
+//   unitMissing                    68 "Device unavailable"
+//   deviceNotReady                 24 "Device timeout"
+//   diskNotReady                   71 "Disk not ready"
+//   mediumUnknown                  72 "Disk-media error"
+//   writeFault                     25 "Device fault"
+//   outOfPaper                     27 "Out of paper"
+//   writeProtected, lockViolation  70 "Permission denied"
 std::optional<std::uint16_t> deviceFailureCode(int hostError);
 
 }  // namespace ranker

@@ -9,9 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 
-#include "console/byte_words.h"
+#include "bytes/byte_words.h"
 
 namespace ranker {
 
@@ -61,13 +60,6 @@ inline size_t firstDelimiterLike(const std::uint8_t* bytes, size_t from, size_t 
 #else
   return firstDelimiterLikeByWords(bytes, from, count, spaceToo);
 #endif
-}
-
-// Where reading goes on after the line end whose CR stands at `cr` (an LF
-// right after it goes with it), or 0 when `bytes` do not show what follows.
-inline size_t afterLineEnd(std::span<const std::uint8_t> bytes, size_t cr) {
-  if (cr + 1 >= bytes.size() || bytes[cr + 1] == 0x1A) return 0;
-  return bytes[cr + 1] == '\n' ? cr + 2 : cr + 1;
 }
 
 }  // namespace ranker

@@ -30,44 +30,118 @@ constexpr std::array<bool, 256> ordinaryBytes(bool spaceEnds) {
 constexpr std::array<bool, 256> kOrdinaryInString = ordinaryBytes(false);
 constexpr std::array<bool, 256> kOrdinaryInNumber = ordinaryBytes(true);
 
-// The general path: a field byte by byte, by the rules of the header.
-struct FieldScanner {
-  InputChannel& ch;
-  std::string& text;
-  bool numeric;
+// One field, by the rules of the header, read on from the channel's
+// buffered bytes. The bytes the field keeps that stand together in the
+// buffer are one run, [runStart, runEnd); a byte kept after a dropped one
+// starts a new run, and before the buffer is filled again the run is moved
+// to `text`. So a field whose kept bytes are one run of the block it lies in
+// is that run, a view of the buffer, with no copy: the quick case, which
+// the usual record always is. Where no rule applies to a stretch of bytes
+// (the ordinary bytes of an unquoted field, the inside of a quoted one) the
+// stretch is taken whole, found a word at a time.
+//
+// With the quick ways off (see FieldReader::TEST_setQuickWays) every kept
+// byte goes to `text` and every stretch is looked at a byte at a time: the
+// same rules, the general way alone.
+template <bool numeric_>
+class FieldScanner {
+ public:
+  FieldScanner(InputChannel& channel, std::string& text, bool quickWays)
+      : ch_(channel), text_(text), quickWays_(quickWays) {}
 
-  const std::array<bool, 256>& ordinary() const { return numeric ? kOrdinaryInNumber : kOrdinaryInString; }
+  std::string_view field() {
+    if (quickWays_) {
+      // The usual field begins with an ordinary byte (not a space, nor the
+      // quotation mark of a string field): the scan below from its first
+      // byte on, with the stretch of ordinary bytes taken at once.
+      const std::span<const std::uint8_t> left = ch_.buffered();
+      if (!left.empty() && kOrdinary[left[0]] && left[0] != ' ' && (numeric_ || left[0] != '"')) {
+        const size_t n = ordinaryStretch(left);
+        runStart_ = left.data();
+        runEnd_ = left.data() + n;
+        ch_.consume(n);
+        unquoted(read());
+        return finish();
+      }
+    }
+    int byte = read();
+    while (byte == ' ') byte = read();
+    if (byte == kEnd) raiseRunError(kInputPastEndOfFile);
+    if (!numeric_ && byte == '"') {
+      quoted();
+    } else {
+      unquoted(byte);
+    }
+    return finish();
+  }
 
-  int read() { return ch.nextByte(); }
+ private:
+  static constexpr const std::array<bool, 256>& kOrdinary = numeric_ ? kOrdinaryInNumber : kOrdinaryInString;
 
-  void append(std::string_view bytes) {
-    if (text.size() + bytes.size() > kMaxFieldLength) raiseRunError(kIllegalFunctionCall);
+  // The field's bytes: the run, when they are all in it, else the text.
+  std::string_view finish() {
+    if (!gathered_) return {reinterpret_cast<const char*>(runStart_), static_cast<size_t>(runEnd_ - runStart_)};
+    spillRun();
+    return text_;
+  }
+
+  // The next byte, or the end; the run is moved to the text before the
+  // buffer is filled again.
+  int read() {
+    if (ch_.buffered().empty() && runStart_ != runEnd_) spillRun();
+    return ch_.nextByte();
+  }
+
+  // Keeps the byte that the last read returned.
+  void keep() {
+    const std::uint8_t* at = ch_.buffered().data() - 1;
+    if (!quickWays_) return append(at, 1);
+    if (at != runEnd_) {
+      spillRun();
+      runStart_ = at;
+    }
+    runEnd_ = at + 1;
+  }
+  // How many of the bytes `left` begins with are ordinary: looked at a word
+  // at a time, then a byte at a time past the control bytes that are
+  // ordinary after all (a tab, say).
+  size_t ordinaryStretch(std::span<const std::uint8_t> left) const {
+    size_t n = quickWays_ ? firstDelimiterLike(left.data(), 0, left.size(), numeric_) : 0;
+    while (n < left.size() && kOrdinary[left[n]]) ++n;
+    return n;
+  }
+  // Keeps the byte that the last read returned and the `n` buffered bytes
+  // after it; returns the byte after them (as read does).
+  int keepWith(size_t n) {
+    keep();
+    if (quickWays_) {
+      runEnd_ += n;
+    } else {
+      append(ch_.buffered().data(), n);
+    }
+    ch_.consume(n);
+    return read();
+  }
+
+  void append(const std::uint8_t* bytes, size_t n) {
+    if (!gathered_) text_.clear();
+    if (text_.size() + n > kMaxFieldLength) raiseRunError(kIllegalFunctionCall);
+    gathered_ = true;
     try {
-      text.append(bytes);
+      text_.append(reinterpret_cast<const char*>(bytes), n);
     } catch (const std::bad_alloc&) {
       raiseRunError(kOutOfStringSpace);
     }
   }
-  void store(int byte) {
-    const char c = static_cast<char>(byte);
-    append(std::string_view(&c, 1));
-  }
-
-  // Stores `byte` and the buffered bytes after it up to the first one the
-  // scanner must look at, all at once.
-  void storeRun(int byte) {
-    store(byte);
-    const std::span<const std::uint8_t> left = ch.buffered();
-    size_t end = 0;
-    while (end < left.size() && ordinary()[left[end]]) ++end;
-    append(std::string_view(reinterpret_cast<const char*>(left.data()), end));
-    ch.consume(end);
+  void spillRun() {
+    if (runStart_ != runEnd_) append(runStart_, static_cast<size_t>(runEnd_ - runStart_));
+    runStart_ = runEnd_ = nullptr;
   }
 
   // The CR of a line end has been consumed; an LF right after it goes with it.
   void lineEnd() {
     const int byte = read();
-    if (byte != kEnd && byte != '\n') ch.unreadByte();
+    if (byte != kEnd && byte != '\n') ch_.unreadByte();
   }
 
   // After the field: `ended` is the byte that ended it (a comma, a space of a
@@ -78,29 +152,31 @@ struct FieldScanner {
     while (byte == ' ') byte = read();
     if (byte == kEnd || byte == ',') return;
     if (byte == '\r') return lineEnd();
-    ch.unreadByte();
+    ch_.unreadByte();
   }
 
   void quoted() {
-    store('"');
+    keep();  // the opening mark
+    int byte = read();
     for (;;) {
-      const int byte = read();
       if (byte == kEnd || byte == '"') return afterField(byte);
-      if (byte != 0) store(byte);
+      if (byte == 0) {
+        byte = read();
+        continue;
+      }
+      const std::span<const std::uint8_t> left = ch_.buffered();
+      size_t n = 0;
+      while (n < left.size() && left[n] != '"' && left[n] != 0 && left[n] != 0x1A) ++n;
+      byte = keepWith(n);
     }
   }
 
   void unquoted(int byte) {
     for (;;) {
-      if (byte != kEnd && ordinary()[static_cast<size_t>(byte)]) {
-        storeRun(byte);
-        byte = read();
-        continue;
-      }
       if (byte == kEnd) return afterField(kEnd);
       if (byte == '\r') return lineEnd();
       if (byte == '\n') {
-        if (numeric) store(byte);
+        if (numeric_) keep();
         byte = read();
         if (byte == '\r') byte = read();  // LF CR: the CR goes too
         continue;
@@ -109,81 +185,20 @@ struct FieldScanner {
         byte = read();
         continue;
       }
-      if (byte == ',' || (numeric && byte == ' ')) return afterField(byte);
-      store(byte);
-      byte = read();
+      if (byte == ',' || (numeric_ && byte == ' ')) return afterField(byte);
+      byte = keepWith(ordinaryStretch(ch_.buffered()));
     }
   }
 
-  void field() {
-    int byte = read();
-    while (byte == ' ') byte = read();
-    if (byte == kEnd) raiseRunError(kInputPastEndOfFile);
-    if (!numeric && byte == '"') return quoted();
-    unquoted(byte);
-  }
+  InputChannel& ch_;
+  std::string& text_;
+  const bool quickWays_;
+  const std::uint8_t* runStart_ = nullptr;
+  const std::uint8_t* runEnd_ = nullptr;
+  bool gathered_ = false;  // the field has bytes in the text
 };
 
-// The index of the first byte from `from` on that is not ordinary, or the end.
-size_t ordinaryRunEnd(std::span<const std::uint8_t> bytes, size_t from, bool numeric) {
-  const auto& ordinary = numeric ? kOrdinaryInNumber : kOrdinaryInString;
-  size_t i = firstDelimiterLike(bytes.data(), from, bytes.size(), numeric);
-  while (i < bytes.size() && ordinary[bytes[i]]) ++i;  // control bytes that are ordinary after all
-  return i;
-}
-
-// After the mark that ends a field at `mark` (a space of a numeric field, a
-// closing quotation mark): spaces, then a comma or a line end that go with
-// the field, or the byte that the next field begins with. Where the bytes
-// go on, or 0 when the buffered bytes do not show it.
-size_t afterClosingMark(std::span<const std::uint8_t> bytes, size_t mark) {
-  size_t after = mark + 1;
-  while (after < bytes.size() && bytes[after] == ' ') ++after;
-  if (after == bytes.size() || bytes[after] == 0x1A) return 0;
-  if (bytes[after] == ',') return after + 1;
-  if (bytes[after] == '\r') return afterLineEnd(bytes, after);
-  return after;
-}
-
-// Where the bytes after a field that ends at `end` (a comma, a CR, a space
-// of a numeric field) go on, or 0 when the buffered bytes do not show it.
-size_t afterFieldEnd(std::span<const std::uint8_t> bytes, size_t end) {
-  if (bytes[end] == ',') return end + 1;
-  if (bytes[end] == '\r') return afterLineEnd(bytes, end);
-  if (bytes[end] != ' ') return 0;
-  return afterClosingMark(bytes, end);
-}
-
-// A quoted string field from its opening mark at `open`: its bytes (the
-// opening mark and what follows it up to the closing one, as the general
-// path gathers them) and where the bytes go on; consumed 0 when the field
-// holds a NUL (which the general path drops) or the end mark, or its end is
-// not among the bytes.
-FieldInBlock quotedField(std::span<const std::uint8_t> bytes, size_t open) {
-  size_t close = open + 1;
-  while (close < bytes.size() && bytes[close] != '"') {
-    if (bytes[close] == 0 || bytes[close] == 0x1A) return {};
-    ++close;
-  }
-  if (close == bytes.size()) return {};
-  const size_t next = afterClosingMark(bytes, close);
-  if (next == 0) return {};
-  return {std::string_view(reinterpret_cast<const char*>(bytes.data()) + open, close - open), next};
-}
-
 }  // namespace
-
-FieldInBlock fieldInBlock(std::span<const std::uint8_t> bytes, bool numeric) {
-  size_t start = 0;
-  while (start < bytes.size() && bytes[start] == ' ') ++start;
-  if (start == bytes.size()) return {};
-  if (!numeric && bytes[start] == '"') return quotedField(bytes, start);
-  const size_t end = ordinaryRunEnd(bytes, start, numeric);
-  if (end == bytes.size()) return {};
-  const size_t next = afterFieldEnd(bytes, end);
-  if (next == 0) return {};
-  return {std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, end - start), next};
-}
 
 FieldReader::FieldReader(int directoryFd) : directoryFd_(directoryFd) {}
 FieldReader::~FieldReader() = default;
@@ -195,18 +210,21 @@ InputChannel& FieldReader::openChannel(int channel) {
   return *channels_[static_cast<size_t>(channel)];
 }
 
-std::string_view FieldReader::scanField(FieldKind kind, bool quick) {
-  InputChannel& ch = openChannel(currentChannel_);
-  const bool numeric = kind == FieldKind::numeric;
-  if (quick && !ch.endReached()) {
-    if (const FieldInBlock field = fieldInBlock(ch.buffered(), numeric); field.consumed != 0) {
-      ch.consume(field.consumed);
-      return field.text;
-    }
-  }
-  fieldText_.clear();
-  FieldScanner{ch, fieldText_, numeric}.field();
-  return fieldText_;
+std::string_view FieldReader::scanField(FieldKind kind) {
+  if (current_ == nullptr) raiseRunError(kBadFileNameOrNumber);
+  InputChannel& ch = *current_;
+  if (kind == FieldKind::numeric) return FieldScanner<true>(ch, fieldText_, quickWays_).field();
+  return FieldScanner<false>(ch, fieldText_, quickWays_).field();
+}
+
+std::string_view FieldReader::TEST_scanField(bool numeric) {
+  return scanField(numeric ? FieldKind::numeric : FieldKind::string);
+}
+
+bool FieldReader::TEST_inBuffer(int channel, std::string_view text) const {
+  if (channel < 1 || channel > 255 || !channels_[static_cast<size_t>(channel)]) return false;
+  return channels_[static_cast<size_t>(channel)]->holds(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                        text.size());
 }
 
 void openForInput(FieldReader& reader, std::string_view name, int channel) {
@@ -232,10 +250,7 @@ void openForInput(FieldReader& reader, std::string_view name, int channel) {
 
 void setWaitingStep(FieldReader& reader, std::function<void()> step) { reader.waitingStep_ = std::move(step); }
 
-void beginRead(FieldReader& reader, int channel) {
-  reader.openChannel(channel);
-  reader.currentChannel_ = channel;
-}
+void beginRead(FieldReader& reader, int channel) { reader.current_ = &reader.openChannel(channel); }
 
 std::string readStringField(FieldReader& reader) { return std::string(readStringFieldView(reader)); }
 
@@ -257,22 +272,12 @@ std::string_view trimmedStringField(std::string_view text) {
 }  // namespace
 
 std::string_view readStringFieldView(FieldReader& reader) {
-  return trimmedStringField(reader.scanField(FieldReader::FieldKind::string, true));
+  return trimmedStringField(reader.scanField(FieldReader::FieldKind::string));
 }
 
-float readSingleField(FieldReader& reader) {
-  return scanSingle(reader.scanField(FieldReader::FieldKind::numeric, true));
-}
+float readSingleField(FieldReader& reader) { return scanSingle(reader.scanField(FieldReader::FieldKind::numeric)); }
 
-std::string_view readStringFieldViewInGeneral(FieldReader& reader) {
-  return trimmedStringField(reader.scanField(FieldReader::FieldKind::string, false));
-}
-
-float readSingleFieldInGeneral(FieldReader& reader) {
-  return scanSingle(reader.scanField(FieldReader::FieldKind::numeric, false));
-}
-
-void endRead(FieldReader& reader) { reader.currentChannel_ = 0; }
+void endRead(FieldReader& reader) { reader.current_ = nullptr; }
 
 std::optional<FileIdentity> channelFileIdentity(const FieldReader& reader, int channel) {
   if (channel < 1 || channel > 255 || !reader.channels_[static_cast<size_t>(channel)]) return std::nullopt;
@@ -287,7 +292,7 @@ bool atEndOfFile(FieldReader& reader, int channel) {
 }
 
 void closeAll(FieldReader& reader) {
-  reader.currentChannel_ = 0;
+  reader.current_ = nullptr;
   int failure = 0;
   for (auto& slot : reader.channels_) {
     if (!slot) continue;

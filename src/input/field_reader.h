@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,9 +37,8 @@ class FieldReader {
   enum class FieldKind { string, numeric };
 
   InputChannel& openChannel(int channel);
-  // The next field's bytes, valid until the reader reads again; `quick`:
-  // a field that lies inside the buffered bytes is taken in one pass.
-  std::string_view scanField(FieldKind kind, bool quick);
+  // The next field's bytes, valid until the reader reads again.
+  std::string_view scanField(FieldKind kind);
 
   friend void openForInput(FieldReader&, std::string_view, int);
   friend void beginRead(FieldReader&, int);
@@ -51,14 +49,29 @@ class FieldReader {
   friend bool atEndOfFile(FieldReader&, int);
   friend void closeAll(FieldReader&);
   friend void setWaitingStep(FieldReader&, std::function<void()>);
-  friend std::string_view readStringFieldViewInGeneral(FieldReader&);
-  friend float readSingleFieldInGeneral(FieldReader&);
 
+ public:
+  // --- test seams: not for the program ---
+  // Whether the quick ways are taken, as they are unless this says
+  // otherwise: a field whose bytes lie together in the buffered block is
+  // handed out as a view of it, and the bytes no rule applies to are looked
+  // at a word at a time. Off, every field is gathered byte by byte.
+  void TEST_setQuickWays(bool on) { quickWays_ = on; }
+  // The next field of the read statement's channel as it is scanned: a
+  // numeric field's text before its conversion, a string field's before it
+  // is trimmed.
+  std::string_view TEST_scanField(bool numeric);
+  // Whether `text` lies in the buffered block of `channel`: the field it
+  // came from was handed out without a copy.
+  bool TEST_inBuffer(int channel, std::string_view text) const;
+
+ private:
   int directoryFd_;
   std::array<std::unique_ptr<InputChannel>, 256> channels_;  // index = channel number
-  int currentChannel_ = 0;                                   // 0: no read statement in progress
+  InputChannel* current_ = nullptr;                          // the read statement's channel, or none
   std::string fieldText_;                                    // the field the general path gathers
   std::function<void()> waitingStep_;                        // see setWaitingStep
+  bool quickWays_ = true;                                    // see TEST_setQuickWays
 };
 
 // Opens an existing file for reading on `channel`. The name is upper-cased
@@ -79,23 +92,6 @@ std::string readStringField(FieldReader& reader);
 std::string_view readStringFieldView(FieldReader& reader);
 // The next numeric field's number (see scanSingle); a text without a number gives 0.
 float readSingleField(FieldReader& reader);
-// The quick pass of a read over the buffered bytes `bytes` (see
-// kBufferReadAhead for how far past them it reads): an unquoted field
-// without NUL or LF that ends with a comma, a CR LF or, for a numeric
-// field, a space, or a quoted string field without NUL, all inside
-// `bytes`. Gives the field's bytes and how many
-// bytes the read consumes, as the general path would; consumed 0 when the
-// field is not one of these.
-struct FieldInBlock {
-  std::string_view text;
-  size_t consumed = 0;
-};
-FieldInBlock fieldInBlock(std::span<const std::uint8_t> bytes, bool numeric);
-
-// The same two reads by the general path alone, byte by byte: what the
-// quick pass over a field inside the buffered bytes must agree with.
-std::string_view readStringFieldViewInGeneral(FieldReader& reader);
-float readSingleFieldInGeneral(FieldReader& reader);
 // Ends the read statement; reads and discards nothing.
 void endRead(FieldReader& reader);
 

@@ -3,23 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "bytes/ascii_case.h"
 #include "errors/run_error.h"
 #include "input/open_failure.h"
-#include "numtext/ascii_case.h"
 #include "platform/host_failure.h"
 
 namespace ranker {
 namespace {
-
-// The name in `directory` that equals `name` ignoring letter case, the first
-// in byte order; empty when there is none.
-std::string findIgnoringCase(int directoryFd, const std::string& directory, std::string_view name) {
-  std::string best;
-  platform::listDirectory(directoryFd, directory, [&](std::string_view candidate) {
-    if (equalsIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
-  });
-  return best;
-}
 
 bool directoryExists(int directoryFd, const std::string& directory) {
   return directory.empty() || platform::isDirectory(directoryFd, directory);
@@ -31,6 +21,17 @@ bool isMissingFile(int hostError) {
 
 }  // namespace
 
+std::string fileNamedIgnoringCase(int directoryFd, std::string_view path) {
+  const size_t slash = path.rfind('/');
+  const std::string directory(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
+  const std::string_view name = path.substr(directory.size());
+  std::string best;
+  platform::listDirectory(directoryFd, directory, [&](std::string_view candidate) {
+    if (equalsIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+  });
+  return best.empty() ? best : directory + best;
+}
+
 [[gnu::noinline]] OpenedFile openDataFile(int directoryFd, std::string_view name) {
   std::string path(name);
   std::transform(path.begin(), path.end(), path.begin(), upperAscii);
@@ -40,8 +41,8 @@ bool isMissingFile(int hostError) {
   const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   if (file == platform::kNoFile && isMissingFile(hostError)) {
     const int missing = hostError;
-    std::string other = findIgnoringCase(directoryFd, directory, std::string_view(path).substr(directory.size()));
-    if (!other.empty()) file = platform::openForReading(directoryFd, directory + other, hostError);
+    const std::string other = fileNamedIgnoringCase(directoryFd, path);
+    if (!other.empty()) file = platform::openForReading(directoryFd, other, hostError);
     if (file == platform::kNoFile) hostError = missing;
   }
   if (file == platform::kNoFile) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "input/file_identity.h"
@@ -15,6 +16,11 @@ namespace ranker {
 bool isDeviceName(std::string_view name);
 // Whether `name` can name a file: no wildcard and no NUL byte.
 bool isValidFileName(std::string_view name);
+
+// The path of the file in the directory of `path` (relative to
+// `directoryFd`) whose name equals the last part of `path` ignoring ASCII
+// letter case, the first in byte order; empty when there is none.
+std::string fileNamedIgnoringCase(int directoryFd, std::string_view path);
 
 // Opens the existing file `name`, relative to `directoryFd`, for reading and
 // returns its handle. The name is upper-cased first; when no such file

@@ -1,8 +1,8 @@
 // One open file of the field reader: its handle and the bytes read from it
 // and not yet handed out. Only the reader's own code uses it.
 //
-// The buffer holds the block last read. Bytes are handed out from the front (nextByte, consume); the
-// end of the data, once met, stays met.
+// The buffer holds the block last read. Bytes are handed out from the front
+// (nextByte, consume); the end of the data, once met, stays met.
 #pragma once
 
 #include <array>
@@ -19,11 +19,6 @@ namespace ranker {
 
 // Every operating-system read asks for one block of this size.
 inline constexpr std::uint16_t kReadBlockSize = 512;
-// A byte view into the buffer may be read this far past its start, and to
-// the next multiple of 8 past its end: the buffer has that much room behind
-// its two blocks, so that word-at-a-time code needs no bounds of its own.
-inline constexpr std::size_t kBufferReadAhead = 32;
-
 // What nextByte gives when no data is left.
 inline constexpr int kEndOfData = -1;
 
@@ -69,11 +64,15 @@ class InputChannel {
   // Whether the end of the data has been met.
   bool endReached() const { return endReached_; }
   // The buffered bytes not yet handed out. Once the end is met they are
-  // none, or begin with the end mark. See kBufferReadAhead for how far past
-  // them they may be read.
+  // none, or begin with the end mark.
   std::span<const std::uint8_t> buffered() const { return {buffer_.data() + position_, size_t{count_} - position_}; }
   // Hands out the first `n` buffered bytes. REQUIRES: n <= buffered().size().
   void consume(size_t n) { position_ = static_cast<std::uint16_t>(position_ + n); }
+  // Whether the `n` bytes at `bytes`, at least one, lie in the buffer.
+  bool holds(const std::uint8_t* bytes, size_t n) const {
+    return n != 0 && std::less_equal<>()(buffer_.data(), bytes) &&
+           std::less_equal<>()(bytes + n, buffer_.data() + count_);
+  }
 
  private:
   bool refill();
@@ -82,7 +81,7 @@ class InputChannel {
   platform::FileHandle fileHandle_ = platform::kNoFile;  // kNoFile once closed
   std::optional<FileIdentity> fileIdentity_;
   std::function<void()> waitingStep_;
-  std::array<std::uint8_t, kReadBlockSize + kBufferReadAhead> buffer_{};
+  std::array<std::uint8_t, kReadBlockSize> buffer_{};
   std::uint16_t count_ = 0;     // valid bytes in the buffer
   std::uint16_t position_ = 0;  // index of the next byte to hand out
   bool endReached_ = false;

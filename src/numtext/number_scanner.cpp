@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "bytes/ascii_case.h"
 #include "errors/run_error.h"
-#include "numtext/ascii_case.h"
 #include "numtext/ext_float.h"
 #include "numtext/pow10_table.h"
 

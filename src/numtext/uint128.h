@@ -134,7 +134,7 @@ class PortableUint128 {
   std::uint64_t low_ = 0;
 };
 
-#if defined(__SIZEOF_INT128__) && !defined(RANKER_PORTABLE_UINT128)
+#if defined(__SIZEOF_INT128__)
 __extension__ typedef unsigned __int128 Uint128;
 #else
 using Uint128 = PortableUint128;

@@ -10,34 +10,19 @@
 namespace ranker {
 namespace {
 
-// Statement numbers for the untrapped-error report: the step of the main
-// sequence. The reading's own statements (ReadingStatement) fill the gaps;
-// the record loop's sub-steps are 0x0C01..0x0C06, the handlers 0x0010 and 0x0011.
-enum Step : std::uint16_t {
-  kInstallConfigRoute = 0x0001,
-  kInstallWinnersRoute = 0x0008,
-  kClearScreen = 0x000A,
-  kPrintHeader = 0x000B,
-  kComputeRank = 0x0C03,
-  kSelectTitle = 0x0C04,
-  kPrintTitleRow = 0x0C05,
-  kEnd = 0x000E,
-  kConfigHandler = 0x0010,
-  kWinnersHandler = 0x0011,
-};
+using S = ReadingStatement;
 
 // Notes the statement that runs now, for the untrapped-error report.
-void beginStatement(Program& p, std::uint16_t step, std::uint32_t repeat = 1) {
-  p.rt.errors.statement = StatementLocation{step, static_cast<std::uint16_t>(repeat > 0xFFFF ? 0xFFFF : repeat)};
+void beginStatement(Program& p, ReadingStatement step, std::uint32_t repeat = 1) {
+  p.rt.errors.statement = StatementLocation{static_cast<std::uint16_t>(step),
+                                            static_cast<std::uint16_t>(repeat > 0xFFFF ? 0xFFFF : repeat)};
 }
 
 // The report's steps of the reading: the routes, the screen and the rows.
 struct ReportSteps {
   Program& p;
 
-  void begin(ReadingStatement statement, std::uint32_t repeat) {
-    beginStatement(p, static_cast<std::uint16_t>(statement), repeat);
-  }
+  void begin(ReadingStatement statement, std::uint32_t repeat) { beginStatement(p, statement, repeat); }
 
   // A report written into the file it reads would read its own rows back
   // (and one written into VXM.CFG would spoil the game's configuration):
@@ -48,9 +33,9 @@ struct ReportSteps {
   }
 
   void configurationRead() {
-    beginStatement(p, kInstallWinnersRoute);
+    beginStatement(p, S::installWinnersRoute);
     installErrorRoute(p.rt, [&p = p] {
-      beginStatement(p, kWinnersHandler);
+      beginStatement(p, S::winnersHandler);
       printLine(p.rt.printer, "");
       printLine(p.rt.printer, kWinnersFailureText);
       endProgram(p.rt);
@@ -58,9 +43,9 @@ struct ReportSteps {
   }
 
   void winnersOpened() {
-    beginStatement(p, kClearScreen);
+    beginStatement(p, S::clearScreen);
     clearScreen(p.rt.printer);
-    beginStatement(p, kPrintHeader);
+    beginStatement(p, S::printHeader);
     printHeaderBlock(p.rt.printer);
   }
 
@@ -69,28 +54,28 @@ struct ReportSteps {
   // of its own).
   [[gnu::noinline]] void record(std::uint32_t n) {
     ProgramVariables& v = p.vars;
-    beginStatement(p, kComputeRank, n);
+    beginStatement(p, S::computeRank, n);
     computeRank(v);
-    beginStatement(p, kSelectTitle, n);
+    beginStatement(p, S::selectTitle, n);
     selectTitle(v, p.rt.printer);
-    beginStatement(p, kPrintTitleRow, n);
-    if (v.rankValue < kFirstStarRank) printTitleRow(v, p.rt.printer);
+    beginStatement(p, S::printTitleRow, n);
+    if (!isStarRank(v.rankValue)) printTitleRow(v, p.rt.printer);
   }
 };
 
 }  // namespace
 
 void runRanker(Program& p) {
-  beginStatement(p, kInstallConfigRoute);
+  beginStatement(p, S::installConfigRoute);
   installErrorRoute(p.rt, [&p] {
-    beginStatement(p, kConfigHandler);
+    beginStatement(p, S::configHandler);
     printLine(p.rt.printer, kConfigFailureText);
     endProgram(p.rt);
   });
   ReportSteps steps{p};
   readGame(p.reader, p.vars, steps);
   // The program's end follows the return (runWithErrorRoutes), under this statement.
-  beginStatement(p, kEnd);
+  beginStatement(p, S::end);
 }
 
 }  // namespace ranker

@@ -26,20 +26,31 @@
 
 namespace ranker {
 
-// The reading's statements, numbered as the report's untrapped-error report
-// numbers the steps of its main sequence (the record's are 0x0C01..0x0C06).
+// The statements of the main sequence, numbered as the report's
+// untrapped-error report numbers them: the reading's own, and between them
+// the steps the report's Steps take (its routes, screen, rows and handlers).
 enum class ReadingStatement : std::uint16_t {
+  installConfigRoute = 0x0001,  // the report's
   openConfig = 0x0002,
   skipField = 0x0003,
   readConfigField = 0x0004,
   closeConfig = 0x0005,
   takePrefix = 0x0006,
   convertPrefix = 0x0007,
+  installWinnersRoute = 0x0008,  // the report's
   openWinners = 0x0009,
+  clearScreen = 0x000A,  // the report's
+  printHeader = 0x000B,  // the report's
   readPoints = 0x0C01,
   readName = 0x0C02,
+  computeRank = 0x0C03,    // the report's
+  selectTitle = 0x0C04,    // the report's
+  printTitleRow = 0x0C05,  // the report's
   testEnd = 0x0C06,
   closeWinners = 0x000D,
+  end = 0x000E,             // the report's
+  configHandler = 0x0010,   // the report's
+  winnersHandler = 0x0011,  // the report's
 };
 
 // One read statement of a string field into `target`, which keeps its old

@@ -97,6 +97,10 @@ int runRankerProcess(ProcessSetup&& setup) {
   }
   // 6. The driver.
   Program& p = *program;
+  if (setup.TEST_quickWaysOff) {
+    p.reader.TEST_setQuickWays(false);
+    p.rt.printer.TEST_setQuickWays(false);
+  }
   const int status = runWithErrorRoutes(p.rt, [&p] { runRanker(p); });
   if (setup.windowClosesAtEnd && !p.rt.errors.reportingUntrapped && setup.windowClosesAtEnd()) {
     if (p.rt.printer.outputSink())
@@ -104,7 +108,6 @@ int runRankerProcess(ProcessSetup&& setup) {
     if (p.rt.console.waitForKey) p.rt.console.waitForKey();
   }
   if (setup.screenAtEnd) setup.screenAtEnd(p.rt.printer.screen());
-  if (setup.variablesAtEnd) setup.variablesAtEnd(p.vars);
   // The process's memory goes back to the system with the process.
   if (setup.exitAtEnd) std::exit(status);
   return status;

@@ -15,7 +15,6 @@
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "report/command_line.h"
-#include "report/program_variables.h"
 
 namespace ranker {
 
@@ -43,8 +42,11 @@ struct ProcessSetup {
   // prompt waits for a key).
   std::function<bool()> windowClosesAtEnd;
   bool exitAtEnd = false;  // the real process: exit() once the run has ended, nothing freed
-  std::function<void(const ScreenModel&)> screenAtEnd;          // for tests: the display as the run left it
-  std::function<void(const ProgramVariables&)> variablesAtEnd;  // for tests: the run's variables as it left them
+  std::function<void(const ScreenModel&)> screenAtEnd;  // for tests: the display as the run left it
+  // A test seam: the run with the field reader's and the printer's quick
+  // ways off (FieldReader::TEST_setQuickWays, ConsolePrinter::TEST_setQuickWays),
+  // for a test to compare with the usual run.
+  bool TEST_quickWaysOff = false;
 };
 
 // Runs the program once and returns its exit status, which is always 0.

@@ -20,8 +20,6 @@ struct ProgramVariables {
   float starRank = 0;
   float starCount = 0;
   float starCounter = 0;
-
-  friend bool operator==(const ProgramVariables&, const ProgramVariables&) = default;
 };
 
 }  // namespace ranker

@@ -43,6 +43,14 @@ inline constexpr std::string_view kStarText = "*";
 
 // The first rank that has a star row instead of a title.
 inline constexpr int kFirstStarRank = 20;
+// A star row's count of stars is its rank plus this.
+inline constexpr int kStarCountOffset = -15;
+
+// Whether the row of a rank is a star row; below kFirstStarRank it is a
+// title row. The report and the standings decide it here.
+constexpr bool isStarRank(float rank) { return rank >= kFirstStarRank; }
+// A star row's star count, as a single: the rank plus kStarCountOffset.
+constexpr float starCountOf(float rank) { return rank + kStarCountOffset; }
 
 // A text of the ladder in storage of whole words, NUL after its bytes, so
 // that a row can copy it word by word.
@@ -82,8 +90,6 @@ constexpr const PaddedText& titleForRank(std::int32_t rank) {
 constexpr const PaddedText& titleForRank(float rank) {
   return titleForRank(rank < 1.0f ? 0 : static_cast<std::int32_t>(rank));
 }
-
-inline constexpr PaddedText kPaddedStarGeneralText = padded(kStarGeneralText);
 
 inline constexpr std::array<std::string_view, 5> kHeaderBlock = {
     "Vexmoor v1.6a Ranking Program",

@@ -19,7 +19,7 @@ static_assert(ladderIsPlain());
 
 void printStarRow(ProgramVariables& v, ConsolePrinter& printer) {
   v.starRank = v.rankValue;
-  v.starCount = v.starRank + kStarCountOffset;
+  v.starCount = starCountOf(v.starRank);
   // One star a turn while the counter is at most the star count. Counted in
   // integers, so that no wider arithmetic of the host can keep the counter
   // growing; the counter ends as the single counter would.
@@ -47,7 +47,7 @@ void printHeaderBlock(ConsolePrinter& printer) {
 void computeRank(ProgramVariables& v) { v.rankValue = floorQuotient(v.points, v.pointsPerRank); }
 
 void selectTitle(ProgramVariables& v, ConsolePrinter& printer) {
-  if (v.rankValue >= kFirstStarRank) {
+  if (isStarRank(v.rankValue)) {
     printStarRow(v, printer);
     return;
   }

@@ -17,8 +17,6 @@ namespace ranker {
 inline constexpr std::int16_t kPointsColumn = 18;
 inline constexpr std::int16_t kStarCountColumn = 25;
 inline constexpr std::int16_t kTitleColumn = 26;
-// A star row's count of stars is its rank plus this.
-inline constexpr int kStarCountOffset = -15;
 
 // Prints formatSingle(value) followed by one space as one item, so that the
 // fit rule never splits a number across lines.

@@ -2,7 +2,6 @@
 
 #include "numtext/rank_arithmetic.h"
 #include "report/rank_titles.h"
-#include "report/report_rows.h"
 
 namespace ranker {
 
@@ -11,9 +10,9 @@ Standing standingOf(float points, float pointsPerRank) {
   s.points = points;
   s.rank = floorQuotient(points, pointsPerRank);
   s.pointsItem = numberItemText(points);
-  s.starRow = s.rank >= kFirstStarRank;
+  s.starRow = isStarRank(s.rank);
   if (s.starRow) {
-    const float starCount = s.rank + kStarCountOffset;
+    const float starCount = starCountOf(s.rank);
     s.starCountItem = numberItemText(starCount);
     s.stars = starsShown(starCount);
   } else {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "numtext/ascii_case.h"
+#include "input/file_opening.h"
 #include "platform/host_failure.h"
 
 namespace ranker {
@@ -15,10 +15,7 @@ std::string lookedUpName(int directoryFd, const char* name) {
   const platform::FileHandle file = platform::openForReading(directoryFd, name, err);
   if (file != platform::kNoFile) platform::closeFile(file);
   if (file != platform::kNoFile || platform::classifyHostError(err) != platform::HostFailure::missingFile) return name;
-  std::string found;
-  platform::listDirectory(directoryFd, "", [&](std::string_view entry) {
-    if (equalsIgnoringAsciiCase(entry, name) && (found.empty() || entry < found)) found = entry;
-  });
+  std::string found = fileNamedIgnoringCase(directoryFd, name);
   return found.empty() ? std::string(name) : found;
 }
 

@@ -20,7 +20,6 @@ class HeldOutput {
   HeldOutput(const HeldOutput&) = delete;
   HeldOutput& operator=(const HeldOutput&) = delete;
 
-  bool inFile() const { return fd_ != platform::kNoFile; }
   // Keeps `bytes`; returns 0 or the host error of a failed write.
   int keep(std::string_view bytes);
   // Hands everything kept to `sink`, in order; returns 0, the host error of

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace ranker::testing {
@@ -34,6 +35,24 @@ TEST(PlainText, EveryByteAtEveryPosition) {
   }
   EXPECT_TRUE(isPlainText(""));
   static_assert(isPlainText("General") && !isPlainText("a\tb"));
+}
+
+// The ladder's texts are checked at compile time (report_rows.cpp): the
+// test there must be the one of run time, for every byte value.
+TEST(PlainText, AtCompileTimeAsAtRunTime) {
+  static constexpr std::array<bool, 256> kAtCompileTime = [] {
+    std::array<bool, 256> plain{};
+    for (int value = 0; value < 256; ++value) {
+      const char text[3] = {'a', static_cast<char>(value), 'b'};
+      plain[static_cast<size_t>(value)] = isPlainText(std::string_view(text, 3));
+    }
+    return plain;
+  }();
+  for (int value = 0; value < 256; ++value) {
+    const std::string text = {'a', static_cast<char>(value), 'b'};
+    EXPECT_EQ(kAtCompileTime[static_cast<size_t>(value)], isPlainText(text)) << value;
+    EXPECT_EQ(isPlainText(text), plainByBytes(text)) << value;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// A row printed in one go is what its pieces print one at a time, in the
-// same pieces handed to the sink; a row that cannot be is declined with
-// nothing written.
+// A row printed in one go is what its pieces print one at a time (the quick
+// ways off), in the same pieces handed to the sink; the usual rows are
+// printed in one go.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -16,18 +16,14 @@
 namespace ranker::testing {
 namespace {
 
-// A row as the three ways of printing it.
+// A row: printRow of its pieces.
 struct Row {
-  std::function<bool(ConsolePrinter&)> oneGo;
-  std::function<void(ConsolePrinter&)> general;
   std::function<void(ConsolePrinter&)> printed;
 };
 
 template <class... Pieces>
 Row rowOf(Pieces... pieces) {
-  return {[=](ConsolePrinter& p) { return printRowInOneGo(p, pieces...); },
-          [=](ConsolePrinter& p) { printRowInGeneral(p, pieces...); },
-          [=](ConsolePrinter& p) { printRow(p, pieces...); }};
+  return {[=](ConsolePrinter& p) { printRow(p, pieces...); }};
 }
 
 // The texts the rows view, kept for the whole test program.
@@ -41,8 +37,18 @@ RowPlainItem plain(std::string text) { return {keep(std::move(text))}; }
 RowColumn column(int n) { return {static_cast<std::int16_t>(n)}; }
 RowRepeat stars(std::uint32_t count) { return {'*', count}; }
 
-bool inOneGo(ConsolePrinter& printer, const Row& row) { return row.oneGo(printer); }
-void inGeneral(ConsolePrinter& printer, const Row& row) { row.general(printer); }
+// Prints the row; whether printRow wrote it in one go.
+bool inOneGo(ConsolePrinter& printer, const Row& row) {
+  const std::uint64_t before = printer.TEST_rowsInOneGo();
+  row.printed(printer);
+  return printer.TEST_rowsInOneGo() != before;
+}
+// Prints the row with the quick ways off: piece by piece.
+void inGeneral(ConsolePrinter& printer, const Row& row) {
+  printer.TEST_setQuickWays(false);
+  row.printed(printer);
+  printer.TEST_setQuickWays(true);
+}
 void printed(ConsolePrinter& printer, const Row& row) { row.printed(printer); }
 
 struct RowCase {
@@ -76,7 +82,8 @@ const std::vector<RowCase>& rowCases() {
     c.push_back({"StarsThatFillTheLineExactly", starRow("Fills The Line", " 54 ", " 39 ", 39)});
     c.push_back({"StarsOverManyLines", starRow("X", " 415 ", " 400 ", 400)});
     c.push_back({"EmptyItemsAndFirstColumn", rowOf(item(""), column(1), plain(""), column(32))});
-    c.push_back({"ColumnPastTheOneGoWriter", rowOf(item("Alice"), column(40), plain("x"))});
+    c.push_back({"ColumnPastTheThirtySecond", rowOf(item("Alice"), column(40), plain("x"))});
+    c.push_back({"ColumnsPastTheLine", rowOf(item("Alice"), column(81), plain("x"), column(300), plain("y"))});
     c.push_back({"LayoutByteInTheName", titled("Al\tice")});
     c.push_back({"ControlByteInTheName", titled("Al\x1f"
                                                 "ice")});
@@ -95,7 +102,7 @@ const Row& rowNamed(std::string_view name) {
 class Rows : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(Rows, InOneGoAreThePiecesOneAtATime) {
-  for (int width : {80, 33, 32, 255}) {
+  for (int width : {80, 33, 32, 255, 17, 1}) {
     auto general = PrinterFixture::redirected(width);
     auto oneGo = PrinterFixture::redirected(width);
     // Two rows: the second starts where the first left the line.
@@ -148,7 +155,7 @@ TEST(RowPrinting, TheUsualRowsAreWrittenInOneGo) {
       {"StarsOverManyLines", true, false},   // more than 255 bytes of text
       {"NameLongerThanALine", true, false},  // a line wider than the display
       {"NameOfMoreThan255", true, false},
-      {"ColumnPastTheOneGoWriter", false, false},
+      {"ColumnPastTheThirtySecond", true, true},
       {"LayoutByteInTheName", false, false},
       {"ControlByteInTheName", true, false},  // the display acts on it
   };
@@ -157,9 +164,6 @@ TEST(RowPrinting, TheUsualRowsAreWrittenInOneGo) {
     EXPECT_EQ(inOneGo(redirected->p(), rowNamed(c.row)), c.redirected) << c.row;
     auto display = PrinterFixture::display();
     EXPECT_EQ(inOneGo(display->p(), rowNamed(c.row)), c.display) << c.row;
-    if (!c.display) {
-      EXPECT_EQ(display->bytes(), "") << c.row;
-    }
   }
   auto display = PrinterFixture::display();
   ASSERT_TRUE(inOneGo(display->p(), rowNamed("TitledRow")));
@@ -169,18 +173,24 @@ TEST(RowPrinting, TheUsualRowsAreWrittenInOneGo) {
   EXPECT_EQ(display->row(3), std::string(17, ' ') + " 150    Colonel");
 }
 
-TEST(RowPrinting, DeclinesWhatThePiecesOneAtATimeMustWrite) {
+// On redirected output a row goes in one go wherever the line stands and
+// however narrow it is; glyph lines and a display line already begun are
+// the pieces'.
+TEST(RowPrinting, WhereTheOneGoWriterIsTaken) {
   const Row& row = rowNamed("TitledRow");
-  EXPECT_FALSE(inOneGo(PrinterFixture::redirected(32)->p(), row));
-  EXPECT_TRUE(inOneGo(PrinterFixture::redirected(33)->p(), row));
+  EXPECT_TRUE(inOneGo(PrinterFixture::redirected(32)->p(), row));
+  EXPECT_TRUE(inOneGo(PrinterFixture::redirected(1)->p(), row));
+  auto begun = PrinterFixture::redirected();
+  printPlainItem(begun->p(), "x");
+  EXPECT_TRUE(inOneGo(begun->p(), row));
+  EXPECT_EQ(begun->bytes(), "xAlice            150    Colonel\r\n");
   PrinterSetup glyphs;
   glyphs.glyphLines = true;
   EXPECT_FALSE(inOneGo(PrinterFixture::make(std::move(glyphs))->p(), row));
-  auto begun = PrinterFixture::redirected();
-  printPlainItem(begun->p(), "x");
-  EXPECT_FALSE(inOneGo(begun->p(), row));
-  EXPECT_EQ(begun->bytes(), "x");
   EXPECT_FALSE(inOneGo(PrinterFixture::display(80, 25, 1, 2)->p(), row));
+  auto quickOff = PrinterFixture::redirected();
+  quickOff->p().TEST_setQuickWays(false);
+  EXPECT_FALSE(inOneGo(quickOff->p(), row));
 }
 
 // The pieces one at a time hand the pending bytes to the sink inside the
@@ -194,11 +204,7 @@ TEST(RowPrinting, LeavesTheRowThatReachesTheFlushThresholdToThePiecesOneAtATime)
   size_t taken = 0;
   while (pieces.size() < 3) {
     const size_t before = f->out.size();
-    if (inOneGo(f->p(), row)) {
-      ++taken;
-    } else {
-      inGeneral(f->p(), row);
-    }
+    if (inOneGo(f->p(), row)) ++taken;
     ++rows;
     if (f->out.size() != before) pieces.push_back(f->out.size() - before);
   }
@@ -228,10 +234,10 @@ TEST(RowPrinting, OnTheDisplayLeavesTheRowThatReachesTheFlushThresholdToThePiece
     for (size_t i = 0; i < rows; ++i) {
       const Row& row = shapes[i % shapes.size()];
       const size_t before = f->out.size();
-      if (oneGo && inOneGo(f->p(), row)) {
-        ++taken;
-      } else {
+      if (!oneGo) {
         inGeneral(f->p(), row);
+      } else if (inOneGo(f->p(), row)) {
+        ++taken;
       }
       if (f->out.size() != before) pieces.push_back(f->out.size() - before);
     }

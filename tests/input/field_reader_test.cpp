@@ -24,10 +24,11 @@ namespace {
 // field, 'n' a numeric field, 'e' the end-of-file test. Each result is
 // "text" for a string, the number for a numeric field, "EOF"/"more", or
 // "#code" for a raised error (the reading stops there).
-// `inGeneral`: by the general path alone.
+// `inGeneral`: with the quick ways off.
 std::vector<std::string> readAsIn(TempDir& dir, std::string_view bytes, std::string_view ops, bool inGeneral = false) {
   dir.write("F", bytes);
   FieldReader reader(dir.fd());
+  reader.TEST_setQuickWays(!inGeneral);
   openForInput(reader, "F", 1);
   std::vector<std::string> results;
   for (char op : ops) {
@@ -38,10 +39,10 @@ std::vector<std::string> readAsIn(TempDir& dir, std::string_view bytes, std::str
       }
       beginRead(reader, 1);
       if (op == 's') {
-        results.emplace_back(inGeneral ? readStringFieldViewInGeneral(reader) : readStringFieldView(reader));
+        results.emplace_back(readStringFieldView(reader));
       } else {
         char buffer[32];
-        const float value = inGeneral ? readSingleFieldInGeneral(reader) : readSingleField(reader);
+        const float value = readSingleField(reader);
         auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
         results.emplace_back(buffer, r.ptr);
       }
@@ -88,7 +89,7 @@ TEST_P(Fields, AreCutAsTheRulesSay) {
   EXPECT_EQ(readAs(c.bytes, c.ops), c.expected);
 }
 
-// The fast path for fields inside the block must agree with the general path.
+// The quick ways must cut every field as the general way alone does.
 TEST_P(Fields, AreCutAlikeByTheGeneralPathAlone) {
   const FieldCase& c = GetParam();
   TempDir dir;
@@ -221,49 +222,57 @@ TEST(FieldReader, FailedReadLeavesTheTargetAndTheEndTestStaysTrue) {
   EXPECT_TRUE(atEndOfFile(reader, 1));
 }
 
-// The quick pass takes the usual fields inside the block, as the general
-// path would take them, and leaves every other field to it.
-TEST(FieldReader, TheQuickPassTakesTheUsualFieldsInsideTheBlock) {
+// The reads take the quick way where they can: a field whose kept bytes lie
+// together inside the block is handed out as a view of it, uncopied, with
+// the same bytes as the general way gives; every other field is gathered.
+TEST(FieldReader, TheUsualFieldsAreViewsOfTheBlock) {
   using namespace std::literals;
   struct Case {
     std::string_view bytes;
     bool numeric;
-    const char* text;  // nullptr: left to the general path
-    size_t consumed;
+    std::string_view text;  // the field as scanned (a string field before its trimming)
+    bool inBlock;
   };
   const Case cases[] = {
-      {"150,Alice"sv, true, "150", 4},
-      {"  150 ,Alice"sv, true, "150", 7},  // spaces, then the comma after them
-      {"150 Alice"sv, true, "150", 4},     // a space ends a number
-      {"Alice\r\n230"sv, false, "Alice", 7},
-      {"Al ice ,x"sv, false, "Al ice ", 8},  // the read trims the spaces after it
-      {"-7.5E+3\r\n"sv, true, "-7.5E+3", 9},
-      {"\"Alice\",x"sv, false, "\"Alice", 8},  // a quoted name: its opening mark and bytes
-      {"\"Al, ice\"  \r\nx"sv, false, "\"Al, ice", 13},
-      {"\"Al\nice\" x"sv, false, "\"Al\nice", 9},  // the byte after the spaces begins the next field
-      {"\"Alice\",x"sv, true, "\"Alice\"", 8},     // a quotation mark means nothing in a number
-      {"\"Al\0ice\",x"sv, false, nullptr, 0},      // a NUL, which the general path drops
-      {"\"Alice"sv, false, nullptr, 0},            // no closing mark among the bytes
-      {"Al\nice\r\n"sv, false, nullptr, 0},        // a bare LF is the general path's
-      {"Al\0ice,"sv, false, nullptr, 0},           // and a NUL
-      {"Alice"sv, false, nullptr, 0},              // and a field that runs to the end of the bytes
-      {"Alice\r"sv, false, nullptr, 0},            // or whose LF may follow
-      {"150 "sv, true, nullptr, 0},                // or whose next field may begin later
-      {"Alice\x1a"sv, false, nullptr, 0},          // the end mark
+      {"150,Alice"sv, true, "150"sv, true},
+      {"  150 ,Alice"sv, true, "150"sv, true},
+      {"150 Alice"sv, true, "150"sv, true},
+      {"Alice\r\n230"sv, false, "Alice"sv, true},
+      {"Alice"sv, false, "Alice"sv, false},  // its end is known only after the block
+      {"Al ice ,x"sv, false, "Al ice "sv, true},
+      {"-7.5E+3\r\n"sv, true, "-7.5E+3"sv, true},
+      {"a\tb\x01c,"sv, false, "a\tb\x01c"sv, true},  // ordinary control bytes
+      {"\"Alice\",x"sv, false, "\"Alice"sv, true},
+      {"\"Al, ice\"  \r\nx"sv, false, "\"Al, ice"sv, true},
+      {"\"Alice\",x"sv, true, "\"Alice\""sv, true},
+      {"Alice\x1a"sv, false, "Alice"sv, true},  // the end mark is in the block
+      {"\r\nx"sv, false, ""sv, true},
+      {"\"Al\0ice\",x"sv, false, "\"Alice"sv, false},  // a NUL is dropped: two runs
+      {"Al\0ice,"sv, false, "Alice"sv, false},
+      {"Al\nice\r\n"sv, false, "Alice"sv, false},  // a string field drops a bare LF
+      {"1\n2,"sv, true, "1\n2"sv, true},           // a numeric field keeps it
+      {"Al\n\rice,"sv, false, "Alice"sv, false},
   };
   for (const Case& c : cases) {
-    std::string bytes(c.bytes);
-    const size_t size = bytes.size();
-    bytes.resize(size + kBufferReadAhead + 8, 'z');  // the room the pass may read
-    const FieldInBlock field =
-        fieldInBlock(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), size), c.numeric);
-    if (c.text == nullptr) {
-      EXPECT_EQ(field.consumed, 0u) << c.bytes;
-      continue;
+    for (bool quick : {true, false}) {
+      OpenFile file(c.bytes);
+      file.reader.TEST_setQuickWays(quick);
+      beginRead(file.reader, 1);
+      const std::string_view text = file.reader.TEST_scanField(c.numeric);
+      EXPECT_EQ(text, c.text) << c.bytes;
+      EXPECT_EQ(file.reader.TEST_inBuffer(1, text), quick && c.inBlock && !text.empty()) << c.bytes;
+      endRead(file.reader);
     }
-    EXPECT_EQ(field.text, c.text) << c.bytes;
-    EXPECT_EQ(field.consumed, c.consumed) << c.bytes;
   }
+  // A field that the end of the block cuts is gathered, whole.
+  const std::string across = std::string(kReadBlockSize - 3, 'p') + ",Alice,";
+  OpenFile file(across);
+  beginRead(file.reader, 1);
+  EXPECT_TRUE(file.reader.TEST_inBuffer(1, readStringFieldView(file.reader)));
+  const std::string_view name = readStringFieldView(file.reader);
+  EXPECT_EQ(name, "Alice");
+  EXPECT_FALSE(file.reader.TEST_inBuffer(1, name));
+  endRead(file.reader);
 }
 
 int openCode(FieldReader& reader, std::string_view name, int channel) {

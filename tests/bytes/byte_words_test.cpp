@@ -2,7 +2,7 @@
 // byte value at every position of a word, among other bytes, so that a carry
 // or a borrow between bytes, or a changed constant, flags a wrong byte. The
 // SSE2 forms run wherever the target has them.
-#include "console/byte_words.h"
+#include "bytes/byte_words.h"
 
 #include <gtest/gtest.h>
 
