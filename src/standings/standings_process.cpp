@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bytes/ascii_case.h"
 #include "errors/memory_reserve.h"
-#include "numtext/ascii_case.h"
 #include "platform/command_prompt.h"
 #include "platform/device_names.h"
 #include "platform/files.h"
