@@ -58,7 +58,7 @@ enum class Refusal : std::uint8_t { none, directory, notRegularFile, hostError, 
 struct ReplacedFileOpening {
   Refusal refusal = Refusal::none;
   int hostError = 0;
-  std::string directory;
+  std::string directory = {};
   explicit operator bool() const { return refusal != Refusal::none; }
 };
 
