@@ -49,21 +49,8 @@ class FieldScanner {
   FieldScanner(InputChannel& channel, std::string& text, bool quickWays)
       : ch_(channel), text_(text), quickWays_(quickWays) {}
 
+  // The field from its first byte on.
   std::string_view field() {
-    if (quickWays_) {
-      // The usual field begins with an ordinary byte (not a space, nor the
-      // quotation mark of a string field): the scan below from its first
-      // byte on, with the stretch of ordinary bytes taken at once.
-      const std::span<const std::uint8_t> left = ch_.buffered();
-      if (!left.empty() && kOrdinary[left[0]] && left[0] != ' ' && (numeric_ || left[0] != '"')) {
-        const size_t n = ordinaryStretch(left);
-        runStart_ = left.data();
-        runEnd_ = left.data() + n;
-        ch_.consume(n);
-        unquoted(read());
-        return finish();
-      }
-    }
     int byte = read();
     while (byte == ' ') byte = read();
     if (byte == kEnd) raiseRunError(kInputPastEndOfFile);
@@ -72,6 +59,18 @@ class FieldScanner {
     } else {
       unquoted(byte);
     }
+    return finish();
+  }
+
+  // The field, when its first `n` bytes are the buffered ones, ordinary and
+  // the first not a space nor a string field's quotation mark.
+  std::string_view fieldAfterStretch(size_t n) {
+    const std::span<const std::uint8_t> left = ch_.buffered();
+    n = ordinaryFrom(left, n);
+    runStart_ = left.data();
+    runEnd_ = left.data() + n;
+    ch_.consume(n);
+    unquoted(read());
     return finish();
   }
 
@@ -106,7 +105,9 @@ class FieldScanner {
   // at a time, then a byte at a time past the control bytes that are
   // ordinary after all (a tab, say).
   size_t ordinaryStretch(std::span<const std::uint8_t> left) const {
-    size_t n = quickWays_ ? firstDelimiterLike(left.data(), 0, left.size(), numeric_) : 0;
+    return ordinaryFrom(left, quickWays_ ? firstDelimiterLike(left.data(), 0, left.size(), numeric_) : 0);
+  }
+  static size_t ordinaryFrom(std::span<const std::uint8_t> left, size_t n) {
     while (n < left.size() && kOrdinary[left[n]]) ++n;
     return n;
   }
@@ -198,6 +199,40 @@ class FieldScanner {
   bool gathered_ = false;  // the field has bytes in the text
 };
 
+// The general scan, out of line so that the quick case below keeps a small frame.
+template <bool numeric>
+[[gnu::noinline]] std::string_view scanInGeneral(InputChannel& ch, std::string& text, bool quickWays) {
+  return FieldScanner<numeric>(ch, text, quickWays).field();
+}
+template <bool numeric>
+[[gnu::noinline]] std::string_view scanAfterStretch(InputChannel& ch, std::string& text, size_t n) {
+  return FieldScanner<numeric>(ch, text, true).fieldAfterStretch(n);
+}
+
+// The next field on `ch`. The usual one begins with an ordinary byte (not a
+// space, nor the quotation mark of a string field), and the scan takes its
+// stretch of ordinary bytes at once, a word at a time; when a comma or CR LF
+// ends the stretch inside the block, that is all the scan would do, and the
+// field is the stretch, its end taken with it. Counts those in `endedInBlock`.
+template <bool numeric>
+std::string_view scanFieldOf(InputChannel& ch, std::string& text, bool quickWays, std::uint64_t& endedInBlock) {
+  if (quickWays) {
+    constexpr const std::array<bool, 256>& kOrdinary = numeric ? kOrdinaryInNumber : kOrdinaryInString;
+    const std::span<const std::uint8_t> left = ch.buffered();
+    if (!left.empty() && kOrdinary[left[0]] && left[0] != ' ' && (numeric || left[0] != '"')) [[likely]] {
+      const size_t n = firstDelimiterLike(left.data(), 0, left.size(), numeric);
+      const std::uint8_t* const end = left.data() + n;  // at most the 0 after the block
+      if (end[0] == ',' || (end[0] == '\r' && end[1] == '\n')) [[likely]] {
+        ch.consume(n + (end[0] == ',' ? 1 : 2));
+        ++endedInBlock;
+        return {reinterpret_cast<const char*>(left.data()), n};
+      }
+      return scanAfterStretch<numeric>(ch, text, n);
+    }
+  }
+  return scanInGeneral<numeric>(ch, text, quickWays);
+}
+
 }  // namespace
 
 FieldReader::FieldReader(int directoryFd) : directoryFd_(directoryFd) {}
@@ -213,8 +248,8 @@ InputChannel& FieldReader::openChannel(int channel) {
 std::string_view FieldReader::scanField(FieldKind kind) {
   if (current_ == nullptr) raiseRunError(kBadFileNameOrNumber);
   InputChannel& ch = *current_;
-  if (kind == FieldKind::numeric) return FieldScanner<true>(ch, fieldText_, quickWays_).field();
-  return FieldScanner<false>(ch, fieldText_, quickWays_).field();
+  if (kind == FieldKind::numeric) return scanFieldOf<true>(ch, fieldText_, quickWays_, fieldsEndedInBlock_);
+  return scanFieldOf<false>(ch, fieldText_, quickWays_, fieldsEndedInBlock_);
 }
 
 std::string_view FieldReader::TEST_scanField(bool numeric) {

@@ -64,6 +64,9 @@ class FieldReader {
   // Whether `text` lies in the buffered block of `channel`: the field it
   // came from was handed out without a copy.
   bool TEST_inBuffer(int channel, std::string_view text) const;
+  // How many fields were taken with their comma or CR LF at once, found
+  // inside the block.
+  std::uint64_t TEST_fieldsEndedInBlock() const { return fieldsEndedInBlock_; }
 
  private:
   int directoryFd_;
@@ -72,6 +75,7 @@ class FieldReader {
   std::string fieldText_;                                    // the field the general path gathers
   std::function<void()> waitingStep_;                        // see setWaitingStep
   bool quickWays_ = true;                                    // see TEST_setQuickWays
+  std::uint64_t fieldsEndedInBlock_ = 0;                     // see TEST_fieldsEndedInBlock
 };
 
 // Opens an existing file for reading on `channel`. The name is upper-cased

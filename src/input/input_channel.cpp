@@ -24,6 +24,7 @@ int InputChannel::close() { return platform::closeFile(std::exchange(fileHandle_
     return false;
   }
   count_ = static_cast<std::uint16_t>(got);
+  buffer_[count_] = 0;
   position_ = 0;
   return true;
 }

@@ -64,7 +64,9 @@ class InputChannel {
   // Whether the end of the data has been met.
   bool endReached() const { return endReached_; }
   // The buffered bytes not yet handed out. Once the end is met they are
-  // none, or begin with the end mark.
+  // none, or begin with the end mark. The byte after them may be read too:
+  // it is a 0, which no rule takes for the end of a line, so that a look at
+  // the byte after a CR needs no test of where the block ends.
   std::span<const std::uint8_t> buffered() const { return {buffer_.data() + position_, size_t{count_} - position_}; }
   // Hands out the first `n` buffered bytes. REQUIRES: n <= buffered().size().
   void consume(size_t n) { position_ = static_cast<std::uint16_t>(position_ + n); }
@@ -81,9 +83,9 @@ class InputChannel {
   platform::FileHandle fileHandle_ = platform::kNoFile;  // kNoFile once closed
   std::optional<FileIdentity> fileIdentity_;
   std::function<void()> waitingStep_;
-  std::array<std::uint8_t, kReadBlockSize> buffer_{};
-  std::uint16_t count_ = 0;     // valid bytes in the buffer
-  std::uint16_t position_ = 0;  // index of the next byte to hand out
+  std::array<std::uint8_t, kReadBlockSize + 1> buffer_{};  // a 0 after the block's bytes
+  std::uint16_t count_ = 0;                                // valid bytes in the buffer
+  std::uint16_t position_ = 0;                             // index of the next byte to hand out
   bool endReached_ = false;
 };
 

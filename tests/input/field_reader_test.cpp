@@ -232,35 +232,43 @@ TEST(FieldReader, TheUsualFieldsAreViewsOfTheBlock) {
     bool numeric;
     std::string_view text;  // the field as scanned (a string field before its trimming)
     bool inBlock;
+    bool endedAtOnce;  // the scan's first lines took the field and its comma or CR LF
   };
   const Case cases[] = {
-      {"150,Alice"sv, true, "150"sv, true},
-      {"  150 ,Alice"sv, true, "150"sv, true},
-      {"150 Alice"sv, true, "150"sv, true},
-      {"Alice\r\n230"sv, false, "Alice"sv, true},
-      {"Alice"sv, false, "Alice"sv, false},  // its end is known only after the block
-      {"Al ice ,x"sv, false, "Al ice "sv, true},
-      {"-7.5E+3\r\n"sv, true, "-7.5E+3"sv, true},
-      {"a\tb\x01c,"sv, false, "a\tb\x01c"sv, true},  // ordinary control bytes
-      {"\"Alice\",x"sv, false, "\"Alice"sv, true},
-      {"\"Al, ice\"  \r\nx"sv, false, "\"Al, ice"sv, true},
-      {"\"Alice\",x"sv, true, "\"Alice\""sv, true},
-      {"Alice\x1a"sv, false, "Alice"sv, true},  // the end mark is in the block
-      {"\r\nx"sv, false, ""sv, true},
-      {"\"Al\0ice\",x"sv, false, "\"Alice"sv, false},  // a NUL is dropped: two runs
-      {"Al\0ice,"sv, false, "Alice"sv, false},
-      {"Al\nice\r\n"sv, false, "Alice"sv, false},  // a string field drops a bare LF
-      {"1\n2,"sv, true, "1\n2"sv, true},           // a numeric field keeps it
-      {"Al\n\rice,"sv, false, "Alice"sv, false},
+      {"150,Alice"sv, true, "150"sv, true, true},
+      {"  150 ,Alice"sv, true, "150"sv, true, false},
+      {"150 Alice"sv, true, "150"sv, true, false},
+      {"Alice\r\n230"sv, false, "Alice"sv, true, true},
+      {"Alice"sv, false, "Alice"sv, false, false},    // its end is known only after the block
+      {"Alice\r"sv, false, "Alice"sv, false, false},  // nor here: an LF may follow the CR
+      {"Al ice ,x"sv, false, "Al ice "sv, true, true},
+      {"-7.5E+3\r\n"sv, true, "-7.5E+3"sv, true, true},
+      {"Al\rice,"sv, false, "Al"sv, true, false},           // a lone CR
+      {"a\tb\x01c,"sv, false, "a\tb\x01c"sv, true, false},  // ordinary control bytes
+      {"\"Alice\",x"sv, false, "\"Alice"sv, true, false},
+      {"\"Al, ice\"  \r\nx"sv, false, "\"Al, ice"sv, true, false},
+      {"\"Alice\",x"sv, true, "\"Alice\""sv, true, true},
+      {"Alice\x1a"sv, false, "Alice"sv, true, false},  // the end mark is in the block
+      {"\r\nx"sv, false, ""sv, true, false},
+      {",x"sv, false, ""sv, true, false},
+      {"\"Al\0ice\",x"sv, false, "\"Alice"sv, false, false},  // a NUL is dropped: two runs
+      {"Al\0ice,"sv, false, "Alice"sv, false, false},
+      {"Al\nice\r\n"sv, false, "Alice"sv, false, false},  // a string field drops a bare LF
+      {"1\n2,"sv, true, "1\n2"sv, true, false},           // a numeric field keeps it
+      {"Al\n\rice,"sv, false, "Alice"sv, false, false},
   };
   for (const Case& c : cases) {
     for (bool quick : {true, false}) {
-      OpenFile file(c.bytes);
+      // A field first, so that the block is buffered when the case's field begins.
+      OpenFile file(std::string("x,").append(c.bytes));
       file.reader.TEST_setQuickWays(quick);
       beginRead(file.reader, 1);
+      ASSERT_EQ(file.reader.TEST_scanField(false), "x");
+      ASSERT_EQ(file.reader.TEST_fieldsEndedInBlock(), 0u);
       const std::string_view text = file.reader.TEST_scanField(c.numeric);
       EXPECT_EQ(text, c.text) << c.bytes;
       EXPECT_EQ(file.reader.TEST_inBuffer(1, text), quick && c.inBlock && !text.empty()) << c.bytes;
+      EXPECT_EQ(file.reader.TEST_fieldsEndedInBlock(), quick && c.endedAtOnce ? 1u : 0u) << c.bytes;
       endRead(file.reader);
     }
   }
@@ -273,6 +281,45 @@ TEST(FieldReader, TheUsualFieldsAreViewsOfTheBlock) {
   EXPECT_EQ(name, "Alice");
   EXPECT_FALSE(file.reader.TEST_inBuffer(1, name));
   endRead(file.reader);
+}
+
+// The read statements take the usual record's fields at once: all but the
+// first, which finds the block not yet read.
+TEST(FieldReader, TheReadStatementsTakeTheUsualRecordsFieldsAtOnce) {
+  std::string records;
+  for (int i = 0; i < 20; ++i) records += std::to_string(i * 37 - 100) + ",Player " + std::to_string(i) + "\r\n";
+  OpenFile file(records);
+  int read = 0;
+  do {
+    beginRead(file.reader, 1);
+    EXPECT_EQ(readSingleField(file.reader), static_cast<float>(read * 37 - 100));
+    endRead(file.reader);
+    beginRead(file.reader, 1);
+    EXPECT_EQ(readStringFieldView(file.reader), "Player " + std::to_string(read));
+    endRead(file.reader);
+    ++read;
+  } while (!atEndOfFile(file.reader, 1));
+  EXPECT_EQ(read, 20);
+  EXPECT_EQ(file.reader.TEST_fieldsEndedInBlock(), 2u * 20 - 1);
+}
+
+// A CR that is the last byte of a block is looked past: at the byte after
+// the block's bytes, which must never be one left there by a longer block
+// before (here an LF, which would take the CR for CR LF and the block's
+// position past its end).
+TEST(FieldReader, ACrThatEndsAShortBlockIsNotTakenWithAByteOfTheBlockBefore) {
+  const std::string first = "1,A\r\n9," + std::string(kReadBlockSize - 9, 'y') + "\r\n";
+  ASSERT_EQ(first.size(), kReadBlockSize);
+  ASSERT_EQ(first[4], '\n');
+  const std::string second = "2,B\r";  // its CR where the first block had its LF
+  for (bool inGeneral : {false, true}) {
+    TempDir dir;
+    EXPECT_EQ(readAsIn(dir, first + second, "nsnsnsee", inGeneral),
+              (V{"1", "A", "9", std::string(kReadBlockSize - 9, 'y'), "2", "B", "EOF", "EOF"}));
+    // And where the next block does begin with the LF.
+    EXPECT_EQ(readAsIn(dir, first + second + "\n3,C\r\n", "nsnsnsnse", inGeneral),
+              (V{"1", "A", "9", std::string(kReadBlockSize - 9, 'y'), "2", "B", "3", "C", "EOF"}));
+  }
 }
 
 int openCode(FieldReader& reader, std::string_view name, int channel) {
