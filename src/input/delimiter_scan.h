@@ -1,8 +1,10 @@
-// Finding where an unquoted field ends inside a block: the first byte below
-// 0x20, a comma or (in a numeric field) a space. Three forms that give the
-// same index: a byte at a time, eight bytes in a word (either byte order),
-// and sixteen at once with SSE2 where the target has it. firstDelimiterLike
-// takes the fastest the target has; tests compare all of them everywhere.
+// Finding where a stretch of a field ends inside a block: the first byte of
+// a set. For an unquoted field the set is every byte below 0x20, the comma
+// and (in a numeric field) the space; for the inside of a quoted field the
+// quotation mark, NUL and the end mark 0x1A. Three forms that give the same
+// index: a byte at a time, eight bytes in a word (either byte order), and
+// sixteen at once with SSE2 where the target has it. firstOf takes the
+// fastest the target has; tests compare all of them everywhere.
 #pragma once
 
 #include <bit>
@@ -14,51 +16,77 @@
 
 namespace ranker {
 
-inline bool isDelimiterLike(std::uint8_t byte, bool spaceToo) {
-  return byte < 0x20 || byte == ',' || (spaceToo && byte == ' ');
-}
+// The sets, each as a byte test, a word test and an SSE2 test that agree.
+struct UnquotedEnds {
+  bool spaceToo;  // a numeric field's
 
-// The index of the first byte in [from, count) that is delimiter-like, or count.
-inline size_t firstDelimiterLikeByBytes(const std::uint8_t* bytes, size_t from, size_t count, bool spaceToo) {
+  bool has(std::uint8_t byte) const { return byte < 0x20 || byte == ',' || (spaceToo && byte == ' '); }
+  std::uint64_t flags(std::uint64_t word) const {
+    using namespace byte_words;
+    return bytesBelow(word, 0x20) | bytesEqualTo(word, ',') | bytesEqualTo(word, spaceToo ? ' ' : ',');
+  }
+#if defined(RANKER_HAVE_SSE2_BYTES)
+  __m128i flags(__m128i x) const {
+    using namespace byte_words::sse2;
+    return _mm_or_si128(bytesBelow(x, 0x20), _mm_or_si128(bytesEqualTo(x, ','), bytesEqualTo(x, spaceToo ? ' ' : ',')));
+  }
+#endif
+};
+
+struct QuotedEnds {
+  bool has(std::uint8_t byte) const { return byte == '"' || byte == 0 || byte == 0x1A; }
+  std::uint64_t flags(std::uint64_t word) const {
+    using namespace byte_words;
+    return bytesEqualTo(word, '"') | zeroBytes(word) | bytesEqualTo(word, 0x1A);
+  }
+#if defined(RANKER_HAVE_SSE2_BYTES)
+  __m128i flags(__m128i x) const {
+    using namespace byte_words::sse2;
+    return _mm_or_si128(bytesEqualTo(x, '"'), _mm_or_si128(bytesEqualTo(x, 0), bytesEqualTo(x, 0x1A)));
+  }
+#endif
+};
+
+// The index of the first byte of `set` in [from, count), or count.
+template <class Set>
+size_t firstOfByBytes(const std::uint8_t* bytes, size_t from, size_t count, Set set) {
   size_t i = from;
-  while (i < count && !isDelimiterLike(bytes[i], spaceToo)) ++i;
+  while (i < count && !set.has(bytes[i])) ++i;
   return i;
 }
 
 // The same, eight bytes at a time.
-inline size_t firstDelimiterLikeByWords(const std::uint8_t* bytes, size_t from, size_t count, bool spaceToo) {
+template <class Set>
+size_t firstOfByWords(const std::uint8_t* bytes, size_t from, size_t count, Set set) {
   using namespace byte_words;
-  const std::uint8_t also = spaceToo ? ' ' : ',';
   size_t i = from;
   for (; i + 8 <= count; i += 8) {
-    const std::uint64_t word = loadWord(bytes + i);
-    const std::uint64_t flags = bytesBelow(word, 0x20) | bytesEqualTo(word, ',') | bytesEqualTo(word, also);
+    const std::uint64_t flags = set.flags(loadWord(bytes + i));
     if (flags != 0) return i + firstFlagged(flags);
   }
-  return firstDelimiterLikeByBytes(bytes, i, count, spaceToo);
+  return firstOfByBytes(bytes, i, count, set);
 }
 
 #if defined(RANKER_HAVE_SSE2_BYTES)
 // The same, sixteen bytes at a time.
-inline size_t firstDelimiterLikeBySse2(const std::uint8_t* bytes, size_t from, size_t count, bool spaceToo) {
+template <class Set>
+[[gnu::always_inline]] inline size_t firstOfBySse2(const std::uint8_t* bytes, size_t from, size_t count, Set set) {
   using namespace byte_words::sse2;
-  const std::uint8_t also = spaceToo ? ' ' : ',';
   size_t i = from;
   for (; i + 16 <= count; i += 16) {
-    const __m128i x = load(bytes + i);
-    const unsigned mask =
-        flagBits(_mm_or_si128(bytesBelow(x, 0x20), _mm_or_si128(bytesEqualTo(x, ','), bytesEqualTo(x, also))));
+    const unsigned mask = flagBits(set.flags(load(bytes + i)));
     if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
   }
-  return firstDelimiterLikeByWords(bytes, i, count, spaceToo);
+  return firstOfByWords(bytes, i, count, set);
 }
 #endif
 
-inline size_t firstDelimiterLike(const std::uint8_t* bytes, size_t from, size_t count, bool spaceToo) {
+template <class Set>
+[[gnu::always_inline]] inline size_t firstOf(const std::uint8_t* bytes, size_t from, size_t count, Set set) {
 #if defined(RANKER_HAVE_SSE2_BYTES)
-  return firstDelimiterLikeBySse2(bytes, from, count, spaceToo);
+  return firstOfBySse2(bytes, from, count, set);
 #else
-  return firstDelimiterLikeByWords(bytes, from, count, spaceToo);
+  return firstOfByWords(bytes, from, count, set);
 #endif
 }
 

@@ -105,7 +105,7 @@ class FieldScanner {
   // at a time, then a byte at a time past the control bytes that are
   // ordinary after all (a tab, say).
   size_t ordinaryStretch(std::span<const std::uint8_t> left) const {
-    return ordinaryFrom(left, quickWays_ ? firstDelimiterLike(left.data(), 0, left.size(), numeric_) : 0);
+    return ordinaryFrom(left, quickWays_ ? firstOf(left.data(), 0, left.size(), UnquotedEnds{numeric_}) : 0);
   }
   static size_t ordinaryFrom(std::span<const std::uint8_t> left, size_t n) {
     while (n < left.size() && kOrdinary[left[n]]) ++n;
@@ -166,9 +166,8 @@ class FieldScanner {
         continue;
       }
       const std::span<const std::uint8_t> left = ch_.buffered();
-      size_t n = 0;
-      while (n < left.size() && left[n] != '"' && left[n] != 0 && left[n] != 0x1A) ++n;
-      byte = keepWith(n);
+      byte = keepWith(quickWays_ ? firstOf(left.data(), 0, left.size(), QuotedEnds{})
+                                 : firstOfByBytes(left.data(), 0, left.size(), QuotedEnds{}));
     }
   }
 
@@ -213,14 +212,16 @@ template <bool numeric>
 // space, nor the quotation mark of a string field), and the scan takes its
 // stretch of ordinary bytes at once, a word at a time; when a comma or CR LF
 // ends the stretch inside the block, that is all the scan would do, and the
-// field is the stretch, its end taken with it. Counts those in `endedInBlock`.
+// field is the stretch, its end taken with it. So is a string field in
+// quotation marks whose closing mark has a comma or CR LF right after it.
+// Counts those in `endedInBlock`.
 template <bool numeric>
 std::string_view scanFieldOf(InputChannel& ch, std::string& text, bool quickWays, std::uint64_t& endedInBlock) {
   if (quickWays) {
     constexpr const std::array<bool, 256>& kOrdinary = numeric ? kOrdinaryInNumber : kOrdinaryInString;
     const std::span<const std::uint8_t> left = ch.buffered();
     if (!left.empty() && kOrdinary[left[0]] && left[0] != ' ' && (numeric || left[0] != '"')) [[likely]] {
-      const size_t n = firstDelimiterLike(left.data(), 0, left.size(), numeric);
+      const size_t n = firstOf(left.data(), 0, left.size(), UnquotedEnds{numeric});
       const std::uint8_t* const end = left.data() + n;  // at most the 0 after the block
       if (end[0] == ',' || (end[0] == '\r' && end[1] == '\n')) [[likely]] {
         ch.consume(n + (end[0] == ',' ? 1 : 2));
@@ -228,6 +229,15 @@ std::string_view scanFieldOf(InputChannel& ch, std::string& text, bool quickWays
         return {reinterpret_cast<const char*>(left.data()), n};
       }
       return scanAfterStretch<numeric>(ch, text, n);
+    }
+    if (!numeric && !left.empty() && left[0] == '"') {
+      const size_t n = firstOf(left.data(), 1, left.size(), QuotedEnds{});
+      const std::uint8_t* const end = left.data() + n;  // the closing mark, or at most the 0 after the block
+      if (end[0] == '"' && (end[1] == ',' || (end[1] == '\r' && end[2] == '\n'))) {
+        ch.consume(n + (end[1] == ',' ? 2 : 3));
+        ++endedInBlock;
+        return {reinterpret_cast<const char*>(left.data()), n};  // with the opening mark, as the scan keeps it
+      }
     }
   }
   return scanInGeneral<numeric>(ch, text, quickWays);

@@ -245,8 +245,12 @@ TEST(FieldReader, TheUsualFieldsAreViewsOfTheBlock) {
       {"-7.5E+3\r\n"sv, true, "-7.5E+3"sv, true, true},
       {"Al\rice,"sv, false, "Al"sv, true, false},           // a lone CR
       {"a\tb\x01c,"sv, false, "a\tb\x01c"sv, true, false},  // ordinary control bytes
-      {"\"Alice\",x"sv, false, "\"Alice"sv, true, false},
+      {"\"Alice\",x"sv, false, "\"Alice"sv, true, true},
+      {"\"Al, ice\"\r\nx"sv, false, "\"Al, ice"sv, true, true},
       {"\"Al, ice\"  \r\nx"sv, false, "\"Al, ice"sv, true, false},
+      {"\"Alice\"\r"sv, false, "\"Alice"sv, false, false},
+      {"\"Alice\"x,"sv, false, "\"Alice"sv, true, false},  // the x is the next field's
+      {"\"Alice"sv, false, "\"Alice"sv, false, false},
       {"\"Alice\",x"sv, true, "\"Alice\""sv, true, true},
       {"Alice\x1a"sv, false, "Alice"sv, true, false},  // the end mark is in the block
       {"\r\nx"sv, false, ""sv, true, false},
@@ -311,14 +315,17 @@ TEST(FieldReader, ACrThatEndsAShortBlockIsNotTakenWithAByteOfTheBlockBefore) {
   const std::string first = "1,A\r\n9," + std::string(kReadBlockSize - 9, 'y') + "\r\n";
   ASSERT_EQ(first.size(), kReadBlockSize);
   ASSERT_EQ(first[4], '\n');
-  const std::string second = "2,B\r";  // its CR where the first block had its LF
-  for (bool inGeneral : {false, true}) {
-    TempDir dir;
-    EXPECT_EQ(readAsIn(dir, first + second, "nsnsnsee", inGeneral),
-              (V{"1", "A", "9", std::string(kReadBlockSize - 9, 'y'), "2", "B", "EOF", "EOF"}));
-    // And where the next block does begin with the LF.
-    EXPECT_EQ(readAsIn(dir, first + second + "\n3,C\r\n", "nsnsnsnse", inGeneral),
-              (V{"1", "A", "9", std::string(kReadBlockSize - 9, 'y'), "2", "B", "3", "C", "EOF"}));
+  for (const std::string second : {"2,B\r", "2,\"\"\r"}) {  // its CR where the first block had its LF
+    for (bool inGeneral : {false, true}) {
+      TempDir dir;
+      EXPECT_EQ(
+          readAsIn(dir, first + second, "nsnsnsee", inGeneral),
+          (V{"1", "A", "9", std::string(kReadBlockSize - 9, 'y'), "2", second[2] == 'B' ? "B" : "", "EOF", "EOF"}));
+      // And where the next block does begin with the LF.
+      EXPECT_EQ(
+          readAsIn(dir, first + second + "\n3,C\r\n", "nsnsnsnse", inGeneral),
+          (V{"1", "A", "9", std::string(kReadBlockSize - 9, 'y'), "2", second[2] == 'B' ? "B" : "", "3", "C", "EOF"}));
+    }
   }
 }
 

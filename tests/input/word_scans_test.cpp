@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "input/delimiter_scan.h"
@@ -16,8 +17,8 @@ namespace {
 // Bytes near the ones the scans look for, so that every flag is met often:
 // control bytes, the delimiters, digits, high bytes and their neighbours.
 std::vector<std::uint8_t> trickyBytes(std::mt19937& rng, size_t size) {
-  static constexpr std::uint8_t kNear[] = {0x00, 0x01, 0x0D, 0x1A, 0x1F, 0x20, 0x21, ',',  '+',  '-',  '.',  '/', '0',
-                                           '5',  '9',  ':',  'A',  0x7F, 0x80, 0x9F, 0xA0, 0xAC, 0xB0, 0xFF, 0xE0};
+  static constexpr std::uint8_t kNear[] = {0x00, 0x01, 0x0D, 0x1A, 0x1F, 0x20, 0x21, ',',  '"',  '-',  '.',  '/',  '0',
+                                           '5',  '9',  ':',  'A',  0x7F, 0x80, 0x9F, 0xA0, 0xAC, 0xB0, 0xFF, 0xE0, '+'};
   std::vector<std::uint8_t> bytes(size);
   std::uniform_int_distribution<int> pick(0, 99);
   for (auto& b : bytes) {
@@ -30,19 +31,25 @@ std::vector<std::uint8_t> trickyBytes(std::mt19937& rng, size_t size) {
   return bytes;
 }
 
-TEST(WordScans, EveryFormOfTheDelimiterScanFindsTheSameByte) {
+// Every form of a scan finds the first byte of its set that `has` finds.
+template <class Set>
+void expectEveryFormAlike(const std::vector<std::uint8_t>& bytes, size_t from, Set set, const char* what) {
+  const size_t expected = firstOfByBytes(bytes.data(), from, bytes.size(), set);
+  ASSERT_EQ(firstOfByWords(bytes.data(), from, bytes.size(), set), expected) << what;
+#if defined(RANKER_HAVE_SSE2_BYTES)
+  ASSERT_EQ(firstOfBySse2(bytes.data(), from, bytes.size(), set), expected) << what;
+#endif
+  ASSERT_EQ(firstOf(bytes.data(), from, bytes.size(), set), expected) << what;
+}
+
+TEST(WordScans, EveryFormOfEachScanFindsTheSameByte) {
   std::mt19937 rng(7);
   for (int round = 0; round < 3000; ++round) {
     const std::vector<std::uint8_t> bytes = trickyBytes(rng, 1 + rng() % 80);
     for (size_t from = 0; from <= bytes.size(); ++from) {
-      for (bool spaceToo : {false, true}) {
-        const size_t expected = firstDelimiterLikeByBytes(bytes.data(), from, bytes.size(), spaceToo);
-        ASSERT_EQ(firstDelimiterLikeByWords(bytes.data(), from, bytes.size(), spaceToo), expected);
-#if defined(RANKER_HAVE_SSE2_BYTES)
-        ASSERT_EQ(firstDelimiterLikeBySse2(bytes.data(), from, bytes.size(), spaceToo), expected);
-#endif
-        ASSERT_EQ(firstDelimiterLike(bytes.data(), from, bytes.size(), spaceToo), expected);
-      }
+      expectEveryFormAlike(bytes, from, UnquotedEnds{false}, "a string field");
+      expectEveryFormAlike(bytes, from, UnquotedEnds{true}, "a numeric field");
+      expectEveryFormAlike(bytes, from, QuotedEnds{}, "inside quotation marks");
     }
   }
 }
@@ -55,15 +62,11 @@ TEST(WordScans, TheWordScanFlagsEachByteOnItsOwn) {
       for (size_t at = 0; at < 16; ++at) {
         std::vector<std::uint8_t> bytes(16, static_cast<std::uint8_t>(neighbour));
         bytes[at] = static_cast<std::uint8_t>(value);
-        for (bool spaceToo : {false, true}) {
-          const size_t expected = firstDelimiterLikeByBytes(bytes.data(), 0, bytes.size(), spaceToo);
-          ASSERT_EQ(firstDelimiterLikeByWords(bytes.data(), 0, bytes.size(), spaceToo), expected)
-              << value << " at " << at << " among " << neighbour;
-#if defined(RANKER_HAVE_SSE2_BYTES)
-          ASSERT_EQ(firstDelimiterLikeBySse2(bytes.data(), 0, bytes.size(), spaceToo), expected)
-              << value << " at " << at << " among " << neighbour;
-#endif
-        }
+        const std::string where =
+            std::to_string(value) + " at " + std::to_string(at) + " among " + std::to_string(neighbour);
+        expectEveryFormAlike(bytes, 0, UnquotedEnds{false}, where.c_str());
+        expectEveryFormAlike(bytes, 0, UnquotedEnds{true}, where.c_str());
+        expectEveryFormAlike(bytes, 0, QuotedEnds{}, where.c_str());
       }
     }
   }
