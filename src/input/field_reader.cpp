@@ -31,12 +31,12 @@ constexpr std::array<bool, 256> kOrdinaryInString = ordinaryBytes(false);
 constexpr std::array<bool, 256> kOrdinaryInNumber = ordinaryBytes(true);
 
 // One field, by the rules of the header, read on from the channel's
-// buffered bytes. The bytes the field keeps that stand together in the
-// buffer are one run, [runStart, runEnd); a byte kept after a dropped one
-// starts a new run, and before the buffer is filled again the run is moved
-// to `text`. So a field whose kept bytes are one run of the block it lies in
-// is that run, a view of the buffer, with no copy: the quick case, which
-// the usual record always is. Where no rule applies to a stretch of bytes
+// buffered bytes. The bytes the field keeps in the block are one run,
+// [runStart, runEnd): bytes kept after a dropped one (an LF, a NUL) are
+// moved up against the run, over the bytes handed out before them, which
+// nothing reads again. Before the buffer is filled again the run is moved
+// to `text`. So a field that lies in one block is the run, a view of the
+// buffer, with no copy: the quick case, which the usual record always is. Where no rule applies to a stretch of bytes
 // (the ordinary bytes of an unquoted field, the inside of a quoted one) the
 // stretch is taken whole, found a word at a time.
 //
@@ -92,14 +92,16 @@ class FieldScanner {
   }
 
   // Keeps the byte that the last read returned.
-  void keep() {
-    const std::uint8_t* at = ch_.buffered().data() - 1;
-    if (!quickWays_) return append(at, 1);
-    if (at != runEnd_) {
-      spillRun();
-      runStart_ = at;
+  void keep() { keepFrom(ch_.buffered().data() - 1, 1); }
+  // Keeps the `n` bytes at `at`, which the run may end just before, or not.
+  void keepFrom(const std::uint8_t* at, size_t n) {
+    if (!quickWays_) return append(at, n);
+    if (runStart_ == runEnd_) {
+      runStart_ = runEnd_ = at;
+    } else if (at != runEnd_) {
+      ch_.closeUp(runEnd_, at, n);
     }
-    runEnd_ = at + 1;
+    runEnd_ += n;
   }
   // How many of the bytes `left` begins with are ordinary: looked at a word
   // at a time, then a byte at a time past the control bytes that are
@@ -114,12 +116,7 @@ class FieldScanner {
   // Keeps the byte that the last read returned and the `n` buffered bytes
   // after it; returns the byte after them (as read does).
   int keepWith(size_t n) {
-    keep();
-    if (quickWays_) {
-      runEnd_ += n;
-    } else {
-      append(ch_.buffered().data(), n);
-    }
+    keepFrom(ch_.buffered().data() - 1, n + 1);
     ch_.consume(n);
     return read();
   }

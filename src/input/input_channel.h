@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -52,8 +53,9 @@ class InputChannel {
   // marks; it stays unread). Reads the next block when the buffer is used
   // up; raises the run error of a failed read.
   int nextByte() {
-    if (endReached_) return kEndOfData;
-    if (position_ == count_ && !refill()) return kEndOfData;
+    // Once the end is met, the bytes left are none or begin with the end
+    // mark, which meets it again: only an empty buffer needs the test.
+    if (position_ == count_ && (endReached_ || !refill())) return kEndOfData;
     const std::uint8_t byte = buffer_[position_++];
     if (byte == 0x1A) return endAtMark();
     return byte;
@@ -70,6 +72,13 @@ class InputChannel {
   std::span<const std::uint8_t> buffered() const { return {buffer_.data() + position_, size_t{count_} - position_}; }
   // Hands out the first `n` buffered bytes. REQUIRES: n <= buffered().size().
   void consume(size_t n) { position_ = static_cast<std::uint16_t>(position_ + n); }
+  // Moves `n` bytes of the block down from `from` to `to`, over bytes
+  // handed out before them. REQUIRES: to < from, and the bytes from `to` to
+  // `from + n` lie in the block, wholly handed out but for the last `n`,
+  // the ones at `from` and after, which may still be buffered.
+  void closeUp(const std::uint8_t* to, const std::uint8_t* from, size_t n) {
+    std::memmove(buffer_.data() + (to - buffer_.data()), from, n);
+  }
   // Whether the `n` bytes at `bytes`, at least one, lie in the buffer.
   bool holds(const std::uint8_t* bytes, size_t n) const {
     return n != 0 && std::less_equal<>()(buffer_.data(), bytes) &&

@@ -222,9 +222,10 @@ TEST(FieldReader, FailedReadLeavesTheTargetAndTheEndTestStaysTrue) {
   EXPECT_TRUE(atEndOfFile(reader, 1));
 }
 
-// The reads take the quick way where they can: a field whose kept bytes lie
-// together inside the block is handed out as a view of it, uncopied, with
-// the same bytes as the general way gives; every other field is gathered.
+// The reads take the quick way where they can: a field that lies inside the
+// block is handed out as a view of it, uncopied (the bytes it keeps after
+// dropped ones moved up in the block), with the same bytes as the general
+// way gives; every other field is gathered.
 TEST(FieldReader, TheUsualFieldsAreViewsOfTheBlock) {
   using namespace std::literals;
   struct Case {
@@ -255,11 +256,12 @@ TEST(FieldReader, TheUsualFieldsAreViewsOfTheBlock) {
       {"Alice\x1a"sv, false, "Alice"sv, true, false},  // the end mark is in the block
       {"\r\nx"sv, false, ""sv, true, false},
       {",x"sv, false, ""sv, true, false},
-      {"\"Al\0ice\",x"sv, false, "\"Alice"sv, false, false},  // a NUL is dropped: two runs
-      {"Al\0ice,"sv, false, "Alice"sv, false, false},
-      {"Al\nice\r\n"sv, false, "Alice"sv, false, false},  // a string field drops a bare LF
-      {"1\n2,"sv, true, "1\n2"sv, true, false},           // a numeric field keeps it
-      {"Al\n\rice,"sv, false, "Alice"sv, false, false},
+      {"\"Al\0ice\",x"sv, false, "\"Alice"sv, true, false},  // a NUL is dropped, the rest moved up
+      {"Al\0ice,"sv, false, "Alice"sv, true, false},
+      {"Al\nice\r\n"sv, false, "Alice"sv, true, false},  // a string field drops a bare LF
+      {"1\n2,"sv, true, "1\n2"sv, true, false},          // a numeric field keeps it
+      {"Al\n\rice,"sv, false, "Alice"sv, true, false},
+      {"A\0\0l\ni\0ce\n,"sv, false, "Alice"sv, true, false},
   };
   for (const Case& c : cases) {
     for (bool quick : {true, false}) {
