@@ -68,6 +68,11 @@ inline void readStringStatement(FieldReader& reader, std::string& target) {
   }
   endRead(reader);
 }
+inline void readStringStatement(FieldReader& reader, TextVariable& target) {
+  beginRead(reader, 1);
+  target.assign(readStringFieldView(reader));
+  endRead(reader);
+}
 
 // Reads the game into `v` (skippedField, configField, configPrefix,
 // pointsPerRank, and per record points and playerName), calling `steps` as

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "report/text_variable.h"
+
 namespace ranker {
 
 struct ProgramVariables {
@@ -12,7 +14,7 @@ struct ProgramVariables {
   std::string configPrefix;
   float pointsPerRank = 0;
   float points = 0;
-  std::string playerName;
+  TextVariable playerName;
   float rankValue = 0;
   // Keeps its value from one record to the next. It only ever holds one of
   // the ladder's constant titles, so it refers to them rather than copying.
