@@ -1,5 +1,5 @@
-// Finding where a stretch of a field ends inside a block: the first byte of
-// a set. For an unquoted field the set is every byte below 0x20, the comma
+// Finding where a stretch of a field ends inside a block, which a byte of
+// each set follows: the first byte of a set. For an unquoted field the set is every byte below 0x20, the comma
 // and (in a numeric field) the space; for the inside of a quoted field the
 // quotation mark, NUL and the end mark 0x1A. Three forms that give the same
 // index: a byte at a time, eight bytes in a word (either byte order), and
@@ -47,46 +47,51 @@ struct QuotedEnds {
 #endif
 };
 
-// The index of the first byte of `set` in [from, count), or count.
+// How far past the byte it stops at a scan may read: a scan reads whole
+// words or blocks of sixteen, and stops at the first that holds a byte of
+// its set.
+inline constexpr size_t kScanReadsPast = 15;
+
+// The index of the first byte of `set` from `bytes` on. REQUIRES: there is
+// one, and the kScanReadsPast bytes after it may be read (their values do
+// not matter).
 template <class Set>
-size_t firstOfByBytes(const std::uint8_t* bytes, size_t from, size_t count, Set set) {
-  size_t i = from;
-  while (i < count && !set.has(bytes[i])) ++i;
+size_t firstOfByBytes(const std::uint8_t* bytes, Set set) {
+  size_t i = 0;
+  while (!set.has(bytes[i])) ++i;
   return i;
 }
 
 // The same, eight bytes at a time.
 template <class Set>
-size_t firstOfByWords(const std::uint8_t* bytes, size_t from, size_t count, Set set) {
+[[gnu::always_inline]] inline size_t firstOfByWords(const std::uint8_t* bytes, Set set) {
+  static_assert(kScanReadsPast >= sizeof(std::uint64_t) - 1);
   using namespace byte_words;
-  size_t i = from;
-  for (; i + 8 <= count; i += 8) {
+  for (size_t i = 0;; i += 8) {
     const std::uint64_t flags = set.flags(loadWord(bytes + i));
     if (flags != 0) return i + firstFlagged(flags);
   }
-  return firstOfByBytes(bytes, i, count, set);
 }
 
 #if defined(RANKER_HAVE_SSE2_BYTES)
 // The same, sixteen bytes at a time.
 template <class Set>
-[[gnu::always_inline]] inline size_t firstOfBySse2(const std::uint8_t* bytes, size_t from, size_t count, Set set) {
+[[gnu::always_inline]] inline size_t firstOfBySse2(const std::uint8_t* bytes, Set set) {
   using namespace byte_words::sse2;
-  size_t i = from;
-  for (; i + 16 <= count; i += 16) {
+  static_assert(kScanReadsPast >= sizeof(__m128i) - 1);
+  for (size_t i = 0;; i += 16) {
     const unsigned mask = flagBits(set.flags(load(bytes + i)));
     if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
   }
-  return firstOfByWords(bytes, i, count, set);
 }
 #endif
 
 template <class Set>
-[[gnu::always_inline]] inline size_t firstOf(const std::uint8_t* bytes, size_t from, size_t count, Set set) {
+[[gnu::always_inline]] inline size_t firstOf(const std::uint8_t* bytes, Set set) {
 #if defined(RANKER_HAVE_SSE2_BYTES)
-  return firstOfBySse2(bytes, from, count, set);
+  return firstOfBySse2(bytes, set);
 #else
-  return firstOfByWords(bytes, from, count, set);
+  return firstOfByWords(bytes, set);
 #endif
 }
 

@@ -107,7 +107,7 @@ class FieldScanner {
   // at a time, then a byte at a time past the control bytes that are
   // ordinary after all (a tab, say).
   size_t ordinaryStretch(std::span<const std::uint8_t> left) const {
-    return ordinaryFrom(left, quickWays_ ? firstOf(left.data(), 0, left.size(), UnquotedEnds{numeric_}) : 0);
+    return ordinaryFrom(left, quickWays_ ? firstOf(left.data(), UnquotedEnds{numeric_}) : 0);
   }
   static size_t ordinaryFrom(std::span<const std::uint8_t> left, size_t n) {
     while (n < left.size() && kOrdinary[left[n]]) ++n;
@@ -163,8 +163,7 @@ class FieldScanner {
         continue;
       }
       const std::span<const std::uint8_t> left = ch_.buffered();
-      byte = keepWith(quickWays_ ? firstOf(left.data(), 0, left.size(), QuotedEnds{})
-                                 : firstOfByBytes(left.data(), 0, left.size(), QuotedEnds{}));
+      byte = keepWith(quickWays_ ? firstOf(left.data(), QuotedEnds{}) : firstOfByBytes(left.data(), QuotedEnds{}));
     }
   }
 
@@ -195,14 +194,41 @@ class FieldScanner {
   bool gathered_ = false;  // the field has bytes in the text
 };
 
-// The general scan, out of line so that the quick case below keeps a small frame.
-template <bool numeric>
-[[gnu::noinline]] std::string_view scanInGeneral(InputChannel& ch, std::string& text, bool quickWays) {
-  return FieldScanner<numeric>(ch, text, quickWays).field();
+// A string field's bytes as the read gives them: see readStringField.
+[[gnu::always_inline]] inline std::string_view trimmedStringField(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\n')) ++start;
+  text.remove_prefix(start);
+  if (!text.empty() && text.front() == '"') {
+    text.remove_prefix(1);
+    return text.substr(0, text.find('"'));
+  }
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
 }
-template <bool numeric>
-[[gnu::noinline]] std::string_view scanAfterStretch(InputChannel& ch, std::string& text, size_t n) {
-  return FieldScanner<numeric>(ch, text, true).fieldAfterStretch(n);
+
+// What a read makes of a field's bytes: a string read trims them, a numeric
+// read converts them, a scan alone keeps them.
+struct TrimmedString {
+  [[gnu::always_inline]] std::string_view operator()(std::string_view text) const { return trimmedStringField(text); }
+};
+struct SingleNumber {
+  float operator()(std::string_view text) const { return scanSingle(text); }
+};
+struct AsScanned {
+  std::string_view operator()(std::string_view text) const { return text; }
+};
+
+// The general scan and its finish, out of line, so that the quick case
+// below needs no frame of its own.
+template <bool numeric, class Finish>
+[[gnu::noinline]] auto scanInGeneral(InputChannel& ch, std::string& text, bool quickWays, Finish finish) {
+  return finish(FieldScanner<numeric>(ch, text, quickWays).field());
+}
+template <bool numeric, class Finish>
+[[gnu::noinline]] auto scanAfterStretch(InputChannel& ch, std::string& text, size_t n, Finish finish) {
+  return finish(FieldScanner<numeric>(ch, text, true).fieldAfterStretch(n));
 }
 
 // The next field on `ch`. The usual one begins with an ordinary byte (not a
@@ -211,33 +237,35 @@ template <bool numeric>
 // ends the stretch inside the block, that is all the scan would do, and the
 // field is the stretch, its end taken with it. So is a string field in
 // quotation marks whose closing mark has a comma or CR LF right after it.
-// Counts those in `endedInBlock`.
-template <bool numeric>
-std::string_view scanFieldOf(InputChannel& ch, std::string& text, bool quickWays, std::uint64_t& endedInBlock) {
+// Counts those in `endedInBlock`. Returns `finish` of the field's bytes.
+template <bool numeric, class Finish>
+[[gnu::always_inline]] inline auto scanFieldOf(InputChannel& ch, std::string& text, bool quickWays,
+                                               std::uint64_t& endedInBlock, Finish finish) {
   if (quickWays) {
     constexpr const std::array<bool, 256>& kOrdinary = numeric ? kOrdinaryInNumber : kOrdinaryInString;
     const std::span<const std::uint8_t> left = ch.buffered();
     if (!left.empty() && kOrdinary[left[0]] && left[0] != ' ' && (numeric || left[0] != '"')) [[likely]] {
-      const size_t n = firstOf(left.data(), 0, left.size(), UnquotedEnds{numeric});
+      const size_t n = firstOf(left.data(), UnquotedEnds{numeric});
       const std::uint8_t* const end = left.data() + n;  // at most the 0 after the block
       if (end[0] == ',' || (end[0] == '\r' && end[1] == '\n')) [[likely]] {
         ch.consume(n + (end[0] == ',' ? 1 : 2));
         ++endedInBlock;
-        return {reinterpret_cast<const char*>(left.data()), n};
+        return finish(std::string_view(reinterpret_cast<const char*>(left.data()), n));
       }
-      return scanAfterStretch<numeric>(ch, text, n);
+      return scanAfterStretch<numeric>(ch, text, n, finish);
     }
     if (!numeric && !left.empty() && left[0] == '"') {
-      const size_t n = firstOf(left.data(), 1, left.size(), QuotedEnds{});
+      const size_t n = 1 + firstOf(left.data() + 1, QuotedEnds{});
       const std::uint8_t* const end = left.data() + n;  // the closing mark, or at most the 0 after the block
       if (end[0] == '"' && (end[1] == ',' || (end[1] == '\r' && end[2] == '\n'))) {
         ch.consume(n + (end[1] == ',' ? 2 : 3));
         ++endedInBlock;
-        return {reinterpret_cast<const char*>(left.data()), n};  // with the opening mark, as the scan keeps it
+        // With the opening mark, as the scan keeps it.
+        return finish(std::string_view(reinterpret_cast<const char*>(left.data()), n));
       }
     }
   }
-  return scanInGeneral<numeric>(ch, text, quickWays);
+  return scanInGeneral<numeric>(ch, text, quickWays, finish);
 }
 
 }  // namespace
@@ -252,15 +280,15 @@ InputChannel& FieldReader::openChannel(int channel) {
   return *channels_[static_cast<size_t>(channel)];
 }
 
-std::string_view FieldReader::scanField(FieldKind kind) {
+InputChannel& FieldReader::readChannel() {
   if (current_ == nullptr) raiseRunError(kBadFileNameOrNumber);
-  InputChannel& ch = *current_;
-  if (kind == FieldKind::numeric) return scanFieldOf<true>(ch, fieldText_, quickWays_, fieldsEndedInBlock_);
-  return scanFieldOf<false>(ch, fieldText_, quickWays_, fieldsEndedInBlock_);
+  return *current_;
 }
 
 std::string_view FieldReader::TEST_scanField(bool numeric) {
-  return scanField(numeric ? FieldKind::numeric : FieldKind::string);
+  InputChannel& ch = readChannel();
+  if (numeric) return scanFieldOf<true>(ch, fieldText_, quickWays_, fieldsEndedInBlock_, AsScanned{});
+  return scanFieldOf<false>(ch, fieldText_, quickWays_, fieldsEndedInBlock_, AsScanned{});
 }
 
 bool FieldReader::TEST_inBuffer(int channel, std::string_view text) const {
@@ -296,28 +324,15 @@ void beginRead(FieldReader& reader, int channel) { reader.current_ = &reader.ope
 
 std::string readStringField(FieldReader& reader) { return std::string(readStringFieldView(reader)); }
 
-namespace {
-
-// A string field's bytes as the read gives them: see readStringField.
-std::string_view trimmedStringField(std::string_view text) {
-  size_t start = 0;
-  while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\n')) ++start;
-  text.remove_prefix(start);
-  if (!text.empty() && text.front() == '"') {
-    text.remove_prefix(1);
-    return text.substr(0, text.find('"'));
-  }
-  const size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
-
-}  // namespace
-
 std::string_view readStringFieldView(FieldReader& reader) {
-  return trimmedStringField(reader.scanField(FieldReader::FieldKind::string));
+  return scanFieldOf<false>(reader.readChannel(), reader.fieldText_, reader.quickWays_, reader.fieldsEndedInBlock_,
+                            TrimmedString{});
 }
 
-float readSingleField(FieldReader& reader) { return scanSingle(reader.scanField(FieldReader::FieldKind::numeric)); }
+float readSingleField(FieldReader& reader) {
+  return scanFieldOf<true>(reader.readChannel(), reader.fieldText_, reader.quickWays_, reader.fieldsEndedInBlock_,
+                           SingleNumber{});
+}
 
 void endRead(FieldReader& reader) { reader.current_ = nullptr; }
 

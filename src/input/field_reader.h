@@ -34,11 +34,9 @@ class FieldReader {
   FieldReader& operator=(FieldReader&&) noexcept;
 
  private:
-  enum class FieldKind { string, numeric };
-
   InputChannel& openChannel(int channel);
-  // The next field's bytes, valid until the reader reads again.
-  std::string_view scanField(FieldKind kind);
+  // The read statement's channel; raises 52 when there is none.
+  InputChannel& readChannel();
 
   friend void openForInput(FieldReader&, std::string_view, int);
   friend void beginRead(FieldReader&, int);

@@ -13,6 +13,7 @@
 #include <span>
 #include <utility>
 
+#include "input/delimiter_scan.h"
 #include "input/file_identity.h"
 #include "platform/files.h"
 
@@ -68,7 +69,8 @@ class InputChannel {
   // The buffered bytes not yet handed out. Once the end is met they are
   // none, or begin with the end mark. The byte after them may be read too:
   // it is a 0, which no rule takes for the end of a line, so that a look at
-  // the byte after a CR needs no test of where the block ends.
+  // the byte after a CR needs no test of where the block ends; and a scan
+  // of delimiter_scan.h, which stops at a 0, may read on past it.
   std::span<const std::uint8_t> buffered() const { return {buffer_.data() + position_, size_t{count_} - position_}; }
   // Hands out the first `n` buffered bytes. REQUIRES: n <= buffered().size().
   void consume(size_t n) { position_ = static_cast<std::uint16_t>(position_ + n); }
@@ -92,10 +94,11 @@ class InputChannel {
   platform::FileHandle fileHandle_ = platform::kNoFile;  // kNoFile once closed
   std::optional<FileIdentity> fileIdentity_;
   std::function<void()> waitingStep_;
-  std::array<std::uint8_t, kReadBlockSize + 1> buffer_{};  // a 0 after the block's bytes
-  std::uint16_t count_ = 0;                                // valid bytes in the buffer
-  std::uint16_t position_ = 0;                             // index of the next byte to hand out
+  std::uint16_t count_ = 0;     // valid bytes in the buffer
+  std::uint16_t position_ = 0;  // index of the next byte to hand out
   bool endReached_ = false;
+  // The block, a 0 after its bytes, and what a scan may read past that 0.
+  std::array<std::uint8_t, kReadBlockSize + 1 + kScanReadsPast> buffer_{};
 };
 
 }  // namespace ranker

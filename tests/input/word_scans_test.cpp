@@ -31,15 +31,23 @@ std::vector<std::uint8_t> trickyBytes(std::mt19937& rng, size_t size) {
   return bytes;
 }
 
-// Every form of a scan finds the first byte of its set that `has` finds.
+// Every form of a scan finds the first byte of its set that `has` finds,
+// in `bytes` followed as in a block by a 0 and bytes a scan may read past
+// it, whose values (here the first of `bytes` again) must not matter.
 template <class Set>
-void expectEveryFormAlike(const std::vector<std::uint8_t>& bytes, size_t from, Set set, const char* what) {
-  const size_t expected = firstOfByBytes(bytes.data(), from, bytes.size(), set);
-  ASSERT_EQ(firstOfByWords(bytes.data(), from, bytes.size(), set), expected) << what;
+void expectEveryFormAlike(std::vector<std::uint8_t> bytes, size_t from, Set set, const char* what) {
+  const size_t size = bytes.size();
+  bytes.push_back(0);
+  for (size_t i = 0; i < kScanReadsPast; ++i) bytes.push_back(i < size ? bytes[i] : ',');
+  const std::uint8_t* at = bytes.data() + from;
+  size_t expected = 0;
+  while (from + expected < size && !set.has(at[expected])) ++expected;
+  ASSERT_EQ(firstOfByBytes(at, set), expected) << what;
+  ASSERT_EQ(firstOfByWords(at, set), expected) << what;
 #if defined(RANKER_HAVE_SSE2_BYTES)
-  ASSERT_EQ(firstOfBySse2(bytes.data(), from, bytes.size(), set), expected) << what;
+  ASSERT_EQ(firstOfBySse2(at, set), expected) << what;
 #endif
-  ASSERT_EQ(firstOf(bytes.data(), from, bytes.size(), set), expected) << what;
+  ASSERT_EQ(firstOf(at, set), expected) << what;
 }
 
 TEST(WordScans, EveryFormOfEachScanFindsTheSameByte) {
