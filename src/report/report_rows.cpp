@@ -17,7 +17,8 @@ constexpr bool ladderIsPlain() {
 }
 static_assert(ladderIsPlain());
 
-void printStarRow(ProgramVariables& v, ConsolePrinter& printer) {
+// Out of line: a star row is rare, and the usual record's frame stays small without it.
+[[gnu::noinline]] void printStarRow(ProgramVariables& v, ConsolePrinter& printer) {
   v.starRank = v.rankValue;
   v.starCount = starCountOf(v.starRank);
   // One star a turn while the counter is at most the star count. Counted in
