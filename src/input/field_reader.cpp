@@ -194,6 +194,13 @@ class FieldScanner {
   bool gathered_ = false;  // the field has bytes in the text
 };
 
+// `text` without the spaces it ends with.
+[[gnu::always_inline]] inline std::string_view withoutTrailingSpaces(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+
 // A string field's bytes as the read gives them: see readStringField.
 [[gnu::always_inline]] inline std::string_view trimmedStringField(std::string_view text) {
   size_t start = 0;
@@ -203,21 +210,24 @@ class FieldScanner {
     text.remove_prefix(1);
     return text.substr(0, text.find('"'));
   }
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
+  return withoutTrailingSpaces(text);
 }
 
 // What a read makes of a field's bytes: a string read trims them, a numeric
-// read converts them, a scan alone keeps them.
+// read converts them, a scan alone keeps them. `ofStretch` is the same for
+// the bytes of an unquoted field that begins with a byte of 0x21 or more
+// other than the quotation mark, which have no leading blank to trim.
 struct TrimmedString {
   [[gnu::always_inline]] std::string_view operator()(std::string_view text) const { return trimmedStringField(text); }
+  [[gnu::always_inline]] std::string_view ofStretch(std::string_view text) const { return withoutTrailingSpaces(text); }
 };
 struct SingleNumber {
   float operator()(std::string_view text) const { return scanSingle(text); }
+  float ofStretch(std::string_view text) const { return scanSingle(text); }
 };
 struct AsScanned {
   std::string_view operator()(std::string_view text) const { return text; }
+  std::string_view ofStretch(std::string_view text) const { return text; }
 };
 
 // The general scan and its finish, out of line, so that the quick case
@@ -250,7 +260,8 @@ template <bool numeric, class Finish>
       if (end[0] == ',' || (end[0] == '\r' && end[1] == '\n')) [[likely]] {
         ch.consume(n + (end[0] == ',' ? 1 : 2));
         ++endedInBlock;
-        return finish(std::string_view(reinterpret_cast<const char*>(left.data()), n));
+        // The stretch stops at bytes below 0x20, so its first is a byte of 0x21 or more.
+        return finish.ofStretch(std::string_view(reinterpret_cast<const char*>(left.data()), n));
       }
       return scanAfterStretch<numeric>(ch, text, n, finish);
     }
