@@ -61,11 +61,11 @@ void storeQuarterFirstLowest(char* out, std::uint32_t quarter) {
 
 // 1 to 9999 without leading zeros, which are the lowest bytes that are '0'
 // (never the last digit). Writes 4 bytes at `out` whatever the length.
-char* writeUpToFourDigits(char* out, std::uint32_t n) {
+[[gnu::always_inline]] inline char* writeUpToFourDigits(char* out, std::uint32_t n) {
   const std::uint32_t digits = fourDigitsOf(n);
-  const int zeros = std::countr_zero((digits - digit_words::kZeros) | std::uint32_t{1} << 24) / 8;
-  storeQuarterFirstLowest(out, digits >> (8 * zeros));
-  return out + (4 - zeros);
+  const unsigned zeroBits = std::countr_zero((digits - digit_words::kZeros) | std::uint32_t{1} << 24) & ~7u;
+  storeQuarterFirstLowest(out, digits >> zeroBits);
+  return out + 4 - zeroBits / 8;
 }
 
 // A whole number from 1 to 10^7 - 1: its digits, four at a time from the

@@ -239,30 +239,41 @@ double scanDecimal(std::string_view text, size_t pos) {
   return decimalValue(d);
 }
 
+// The usual field, 1 to 8 bytes, all digits or a minus sign and digits:
+// sets `value` and returns true; returns false for any other text. Below
+// 10^8 its value is exact in a double, as the general way gives it, and a
+// minus sign before no nonzero digit gives +0 there too. Four bytes at a
+// time: all of a field of up to four, else the bytes before the last four,
+// then the last four.
+[[gnu::always_inline]] inline bool scanUsualField(std::string_view text, double& value) {
+  using namespace digit_words;
+  const size_t size = text.size();
+  if (size - 1 >= 8) return false;
+  const char* at = text.data();
+  const bool minus = at[0] == '-';
+  // '0' under each byte, '-' under a minus sign, which then reads as a
+  // leading zero.
+  const std::uint32_t zeros = kZeros ^ (minus ? '-' ^ '0' : 0);
+  std::int32_t n;
+  if (size <= 4) {
+    const std::uint32_t offsets = loadRightAligned(at, size) - (zeros << (32 - 8 * size));
+    if (!allDigitOffsets(offsets)) return false;
+    n = static_cast<std::int32_t>(valueOfFourDigits(offsets));
+  } else {
+    const std::uint32_t first = loadRightAligned(at, size - 4) - (zeros << (64 - 8 * size));
+    const std::uint32_t last = loadQuarterFirstLowest(at + size - 4) - kZeros;
+    if (!allDigitOffsets(first) || !allDigitOffsets(last)) return false;
+    n = static_cast<std::int32_t>(valueOfFourDigits(first) * 10000 + valueOfFourDigits(last));
+  }
+  value = static_cast<double>(minus ? -n : n);
+  return true;
+}
+
 }  // namespace
 
 double scanDouble(std::string_view text) {
-  // The usual field: 1 to 8 bytes, all digits or a minus sign and digits,
-  // taken four at a time: the first 1 to 4 bytes, then the last four. Below
-  // 10^8 its value is exact in a double, as the general way gives it, and a
-  // minus sign before no nonzero digit gives +0 there too.
-  using namespace digit_words;
-  const size_t size = text.size();
-  if (size - 1 < 8) {
-    const char* at = text.data();
-    const bool minus = at[0] == '-';
-    const size_t head = size > 4 ? size - 4 : size;
-    // '0' under each byte of the head, '-' under a minus sign, which then
-    // reads as a leading zero.
-    const std::uint32_t subtrahends = (kZeros ^ (minus ? '-' ^ '0' : 0)) << (32 - 8 * head);
-    const std::uint32_t first = loadRightAligned(at, head) - subtrahends;
-    const std::uint32_t last = size > 4 ? loadQuarterFirstLowest(at + size - 4) - kZeros : 0;
-    if (allDigitOffsets(first) && allDigitOffsets(last)) {
-      std::int32_t n = static_cast<std::int32_t>(valueOfFourDigits(first));
-      if (size > 4) n = n * 10000 + static_cast<std::int32_t>(valueOfFourDigits(last));
-      return static_cast<double>(minus ? -n : n);
-    }
-  }
+  double value;
+  if (scanUsualField(text, value)) return value;
   ++generalScans;
   return scanDoubleInGeneral(text);
 }

@@ -1,6 +1,5 @@
 #include "numtext/rank_arithmetic.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -26,14 +25,9 @@ Int floorDivide(Int n, Int m) {
 }  // namespace
 
 bool floorQuotientInIntegers(float dividend, float divisor, float& rank) {
-  // Each operand clamped to the whole numbers below 2^24 before it is
-  // converted (a NaN to the lower end), so that a conversion that keeps the
-  // operand is one of a whole number in range.
-  const auto clampedToInt = [](float x) {
-    constexpr float kLargest = 16777215.0f;  // 2^24 - 1
-    return static_cast<std::int32_t>(std::min(std::max(-kLargest, x), kLargest));
-  };
-  const std::int32_t a = clampedToInt(dividend);
+  constexpr float kWholeLimit = 16777216.0f;  // 2^24
+  if (!(std::fabs(dividend) < kWholeLimit && std::fabs(divisor) < kWholeLimit)) return false;
+  const auto a = static_cast<std::int32_t>(dividend);
   if (static_cast<float>(a) != dividend) return false;
   // The sign of a zero quotient follows the operands, as in the division;
   // any other is stored to nearest, as the 64-bit floor is.
@@ -41,12 +35,11 @@ bool floorQuotientInIntegers(float dividend, float divisor, float& rank) {
     rank = q != 0 ? static_cast<float>(q) : std::signbit(dividend) != std::signbit(divisor) ? -0.0f : 0.0f;
     return true;
   };
-  const std::int32_t b = clampedToInt(divisor);
+  const auto b = static_cast<std::int32_t>(divisor);
   if (static_cast<float>(b) == divisor && b != 0) return store(floorDivide(a, b));
-  // m / 2^k with k <= 39 becomes a whole number when multiplied by 2^39,
-  // exactly, and one below 2^63 when it is below 2^24; so does the dividend.
+  // m / 2^k with k <= 39 becomes a whole number below 2^63 when multiplied
+  // by 2^39, exactly; so does the dividend.
   ++scaledQuotients;
-  if (!(std::fabs(divisor) < 16777216.0f)) return false;
   constexpr float kScale = 549755813888.0f;  // 2^39
   const float scaledDivisor = divisor * kScale;
   const auto m = static_cast<std::int64_t>(scaledDivisor);
