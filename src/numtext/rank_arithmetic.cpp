@@ -9,9 +9,9 @@
 namespace ranker {
 namespace {
 
-// The operands that floorQuotientInIntegers has taken as a ratio over a power
-// of two, and those that floorQuotient has left to the 64-bit quotient, on
-// this thread (see TEST_scaledQuotients, TEST_extendedQuotients).
+// The operands that floorQuotientInIntegers has tried as a ratio over a
+// power of two, and those that floorQuotient has left to the 64-bit
+// quotient, on this thread (see TEST_scaledQuotients, TEST_extendedQuotients).
 thread_local std::uint64_t scaledQuotients = 0;
 thread_local std::uint64_t extendedQuotients = 0;
 

@@ -29,9 +29,10 @@ bool floorQuotientInIntegers(float dividend, float divisor, float& rank);
 float floorQuotientExtended(float dividend, float divisor, bool& overflow);
 
 // --- test seams: not for the program ---
-// On this thread: how many operands floorQuotientInIntegers has taken as a
-// ratio over a power of two (not in the 32-bit division), and how many
-// floorQuotient has left to its 64-bit quotient.
+// On this thread: how many operands floorQuotientInIntegers has tried as a
+// ratio over a power of two, their divisor being no whole number for the
+// 32-bit division, and how many floorQuotient has left to its 64-bit
+// quotient.
 std::uint64_t TEST_scaledQuotients();
 std::uint64_t TEST_extendedQuotients();
 
