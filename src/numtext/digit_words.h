@@ -46,11 +46,13 @@ inline std::uint32_t loadRightAligned(const char* at, std::size_t size) {
 constexpr bool allDigitOffsets(std::uint32_t offsets) { return ((offsets | (offsets + 0x76767676)) & 0x80808080) == 0; }
 
 // The value of four digit offsets (0 to 9 each), the first, in the lowest
-// byte, the most significant: 0 to 9999. Each pair of digits is made in
-// its first byte by one multiplication by 10.
+// byte, the most significant: 0 to 9999. One multiplication by 10 makes
+// each pair of digits in its first byte, 0 to 99; a second one puts 100
+// times the first pair plus the second in the upper half, the products
+// beyond 32 bits dropped.
 constexpr std::uint32_t valueOfFourDigits(std::uint32_t offsets) {
-  const std::uint32_t pairs = offsets * 10 + (offsets >> 8);
-  return (pairs & 0xFF) * 100 + ((pairs >> 16) & 0xFF);
+  const std::uint32_t pairs = (offsets * 10 + (offsets >> 8)) & 0x00FF00FF;
+  return (pairs * (100 << 16 | 1)) >> 16;
 }
 
 }  // namespace ranker::digit_words

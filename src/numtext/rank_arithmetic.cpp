@@ -1,5 +1,6 @@
 #include "numtext/rank_arithmetic.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -25,8 +26,11 @@ Int floorDivide(Int n, Int m) {
 }  // namespace
 
 bool floorQuotientInIntegers(float dividend, float divisor, float& rank) {
-  constexpr float kWholeLimit = 16777216.0f;  // 2^24
-  if (!(std::fabs(dividend) < kWholeLimit && std::fabs(divisor) < kWholeLimit)) return false;
+  // Both below 2^24 in magnitude, which leaves out infinities and NaNs, and
+  // the divisor not zero: the bits of magnitudes compare as they do.
+  const auto magnitudeBits = [](float x) { return std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFF; };
+  constexpr std::uint32_t kWholeLimitBits = 0x4B800000;  // 2^24
+  if (magnitudeBits(dividend) >= kWholeLimitBits || magnitudeBits(divisor) - 1 >= kWholeLimitBits - 1) return false;
   const auto a = static_cast<std::int32_t>(dividend);
   if (static_cast<float>(a) != dividend) return false;
   // The sign of a zero quotient follows the operands, as in the division;
@@ -36,14 +40,14 @@ bool floorQuotientInIntegers(float dividend, float divisor, float& rank) {
     return true;
   };
   const auto b = static_cast<std::int32_t>(divisor);
-  if (static_cast<float>(b) == divisor && b != 0) return store(floorDivide(a, b));
+  if (static_cast<float>(b) == divisor) return store(floorDivide(a, b));
   // m / 2^k with k <= 39 becomes a whole number below 2^63 when multiplied
   // by 2^39, exactly; so does the dividend.
   ++scaledQuotients;
   constexpr float kScale = 549755813888.0f;  // 2^39
   const float scaledDivisor = divisor * kScale;
   const auto m = static_cast<std::int64_t>(scaledDivisor);
-  if (m == 0 || static_cast<float>(m) != scaledDivisor) return false;
+  if (static_cast<float>(m) != scaledDivisor) return false;  // also for a divisor below 2^-39
   return store(floorDivide(std::int64_t{a} * (std::int64_t{1} << 39), m));
 }
 

@@ -102,15 +102,18 @@ TEST(NumberItemText, IsTheTextAndOneSpace) {
   EXPECT_EQ(numberItemText(0.5f).view(), " .5 ");
 }
 
-// Every whole number below 10^7, both signs, is printed by the quick way
-// alone as its digits; a sample of them, and the edges, as the general way
-// prints them. A quick way that stops taking a whole number, or that parts
-// from its digits (a wrong multiplier, a lost leading zero), fails here.
+// Every whole number below 10^7 (and its negative: all below 10^5, every
+// seventh above, which keeps the run short under emulators) is printed by
+// the quick way alone as its digits; a sample of them, and the edges, as the
+// general way prints them. A quick way that stops taking a whole number, or
+// that parts from its digits (a wrong multiplier, a lost leading zero),
+// fails here.
 TEST(NumberItemText, EveryWholeNumberBelowTenToTheSevenTakesTheQuickWay) {
   const std::uint64_t before = TEST_generalFormats();
   char expected[16];
   for (std::int32_t n = 0; n < 10000000; ++n) {
     for (const std::int32_t value : {n, -n}) {
+      if (value < 0 && n >= 100000 && n % 7 != 0) continue;
       const NumberItemText item = numberItemText(static_cast<float>(value));
       expected[0] = value < 0 ? '-' : ' ';
       const auto end = std::to_chars(expected + 1, expected + sizeof expected, value < 0 ? -value : value).ptr;

@@ -125,8 +125,16 @@ TEST(FloorQuotient, InIntegersAgreesWithTheExtendedQuotient) {
   }
   // What it leaves to the 64-bit quotient.
   float rank = 0;
-  for (const auto& [dividend, divisor] : std::initializer_list<std::pair<float, float>>{
-           {16777216.0f, 10}, {1.5f, 10}, {150, 16777216.0f}, {150, 1e-20f}, {150, 1e-40f}, {150, 0.0f}}) {
+  for (const auto& [dividend, divisor] : std::initializer_list<std::pair<float, float>>{{16777216.0f, 10},
+                                                                                        {1.5f, 10},
+                                                                                        {150, 16777216.0f},
+                                                                                        {150, 1e-20f},
+                                                                                        {150, 1e-40f},
+                                                                                        {150, 0.0f},
+                                                                                        {150, -0.0f},
+                                                                                        {0, 0.0f},
+                                                                                        {-16777216.0f, 10},
+                                                                                        {150, 0x1p-40f}}) {
     EXPECT_FALSE(floorQuotientInIntegers(dividend, divisor, rank)) << dividend << " / " << divisor;
   }
 }
