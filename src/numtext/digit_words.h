@@ -39,10 +39,10 @@ inline std::uint32_t loadRightAligned(const char* at, std::size_t size) {
 
 // Whether each byte of `offsets` (a word's bytes less their digits' '0') is
 // a digit's offset, 0 to 9. The subtraction that made it borrows only out of
-// a byte that was below its '0', which is left with its high bit set, and so
-// is the lowest such byte; without a borrow, a byte of 10 or more reaches
-// the high bit when 0x76 is added to it, and the addition carries only out
-// of a byte whose high bit is already set.
+// a byte that was below what it lost, and the lowest such byte, which no
+// borrow reached, is left with its high bit set. Without a borrow, a byte
+// of 10 or more reaches the high bit when 0x76 is added to it, and the
+// addition carries only out of a byte whose high bit is already set.
 constexpr bool allDigitOffsets(std::uint32_t offsets) { return ((offsets | (offsets + 0x76767676)) & 0x80808080) == 0; }
 
 // The value of four digit offsets (0 to 9 each), the first, in the lowest
