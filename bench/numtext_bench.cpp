@@ -1,14 +1,19 @@
 // Nanoseconds per call of scanSingle and formatSingle on a realistic mix,
-// beside std::from_chars and std::to_chars on the same inputs.
+// beside std::from_chars and std::to_chars on the same inputs; and what each
+// quick way gains on the usual inputs over its general way: the points of a
+// winners file scanned and printed, their ranks at 100 and 2.5 points per
+// rank.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "numtext/format_single.h"
 #include "numtext/number_scanner.h"
+#include "numtext/rank_arithmetic.h"
 
 namespace {
 
@@ -97,6 +102,49 @@ void BM_toChars(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_toChars);
+
+// The same points as singles, printed as number items by the quick way and
+// by the general way alone.
+std::vector<float> integerPointValues() {
+  std::vector<float> values;
+  for (const std::string& t : integerPointTexts()) values.push_back(ranker::scanSingle(t));
+  return values;
+}
+
+void BM_numberItemTextIntegers(benchmark::State& state) {
+  auto values = integerPointValues();
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ranker::numberItemText(values[i++ & 1023]));
+}
+BENCHMARK(BM_numberItemTextIntegers);
+
+void BM_formatSingleInGeneralIntegers(benchmark::State& state) {
+  auto values = integerPointValues();
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ranker::formatSingleInGeneral(values[i++ & 1023]));
+}
+BENCHMARK(BM_formatSingleInGeneralIntegers);
+
+// Their ranks: a whole points per rank (the 32-bit division), 2.5 (the ratio
+// over a power of two), and the 64-bit quotient of the general way.
+void BM_floorQuotient(benchmark::State& state, float pointsPerRank) {
+  auto values = integerPointValues();
+  for (float& v : values) v = std::trunc(v * pointsPerRank / 100);
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ranker::floorQuotient(values[i++ & 1023], pointsPerRank));
+}
+BENCHMARK_CAPTURE(BM_floorQuotient, wholePerRank, 100.0f);
+BENCHMARK_CAPTURE(BM_floorQuotient, halfPerRank, 2.5f);
+
+void BM_floorQuotientExtended(benchmark::State& state) {
+  auto values = integerPointValues();
+  size_t i = 0;
+  for (auto _ : state) {
+    bool overflow = false;
+    benchmark::DoNotOptimize(ranker::floorQuotientExtended(values[i++ & 1023], 100.0f, overflow));
+  }
+}
+BENCHMARK(BM_floorQuotientExtended);
 
 }  // namespace
 

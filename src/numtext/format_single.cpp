@@ -1,8 +1,11 @@
 #include "numtext/format_single.h"
 
+#include "numtext/digit_words.h"
 #include "numtext/exact_digits.h"
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -14,6 +17,10 @@ namespace {
 constexpr size_t kMaxTextLength = 13;
 using TextBuffer = char[kMaxTextLength + 1];
 static_assert(1 + 8 <= sizeof(TextBuffer));  // the sign and writeWholeNumber's 8 bytes
+
+// The values that writeSingle has handed to its general way, on this
+// thread (see TEST_generalFormats).
+thread_local std::uint64_t generalWrites = 0;
 
 char* append(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
@@ -38,23 +45,38 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// A whole number from 1 to 10^7 - 1: its digits, two at a time from the
-// last. Writes 8 bytes at `out` whatever the length.
-char* writeWholeNumber(char* out, std::uint32_t n) {
-  char digits[16] = {};
-  char* start = digits + 8;
-  for (; n >= 100; n /= 100) {
-    start -= 2;
-    std::memcpy(start, kDigitPairs.data() + 2 * (n % 100), 2);
-  }
-  if (n >= 10) {
-    start -= 2;
-    std::memcpy(start, kDigitPairs.data() + 2 * n, 2);
-  } else {
-    *--start = static_cast<char>('0' + n);
-  }
-  std::memcpy(out, start, 8);  // the digits and the bytes after them, which the caller overwrites or drops
-  return out + (digits + 8 - start);
+// The four digits of 0 to 9999, leading zeros included, as two pairs of
+// kDigitPairs in a word, the first digit in the lowest byte.
+std::uint32_t fourDigitsOf(std::uint32_t n) {
+  const std::uint32_t hundreds = n / 100;
+  return digit_words::loadPairFirstLowest(kDigitPairs.data() + 2 * hundreds) |
+         digit_words::loadPairFirstLowest(kDigitPairs.data() + 2 * (n - 100 * hundreds)) << 16;
+}
+
+// Writes the word's four bytes at `out`, the lowest first.
+void storeQuarterFirstLowest(char* out, std::uint32_t quarter) {
+  if constexpr (std::endian::native == std::endian::big) quarter = __builtin_bswap32(quarter);
+  std::memcpy(out, &quarter, sizeof quarter);
+}
+
+// 1 to 9999 without leading zeros, which are the lowest bytes that are '0'
+// (never the last digit). Writes 4 bytes at `out` whatever the length.
+[[gnu::always_inline]] inline char* writeUpToFourDigits(char* out, std::uint32_t n) {
+  const std::uint32_t digits = fourDigitsOf(n);
+  const unsigned zeroBits = std::countr_zero((digits - digit_words::kZeros) | std::uint32_t{1} << 24) & ~7u;
+  storeQuarterFirstLowest(out, digits >> zeroBits);
+  return out + 4 - zeroBits / 8;
+}
+
+// A whole number from 1 to 10^7 - 1: its digits, four at a time from the
+// last four. Writes 8 bytes at `out` whatever the length; the bytes after
+// the digits are for the caller to overwrite or drop.
+[[gnu::always_inline]] inline char* writeWholeNumber(char* out, std::uint32_t n) {
+  if (n < 10000) return writeUpToFourDigits(out, n);
+  const std::uint32_t high = n / 10000;
+  out = writeUpToFourDigits(out, high);
+  storeQuarterFirstLowest(out, fourDigitsOf(n - 10000 * high));
+  return out + 4;
 }
 
 // At most 7 significant digits, no trailing zero, the first of them at the
@@ -133,23 +155,35 @@ char* writeWithExponent(char* out, const SignificantDigits& d) {
   return out;
 }
 
-// Writes the printed form of `value` to `out` and returns its end.
-char* writeSingle(float value, char* out) {
+// writeSingle without its quick way for whole numbers below 10^7. Not
+// inlined into writeSingle, whose quick way would then pay for its registers.
+[[gnu::noinline]] char* writeSingleInGeneral(float value, char* out) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const bool negative = (bits >> 31) != 0;
   if (((bits >> 23) & 0xFF) == 0xFF) return writeSpecial(out, negative, bits);
   if ((bits & 0x7FFFFFFF) == 0) return append(out, " 0");
   *out++ = negative ? '-' : ' ';
-
-  // A whole number below 10^7 prints as its digits: both roundings keep it.
-  const float magnitudeSingle = negative ? -value : value;
-  if (magnitudeSingle < 1e7f && magnitudeSingle == static_cast<float>(static_cast<std::int32_t>(magnitudeSingle))) {
-    return writeWholeNumber(out, static_cast<std::uint32_t>(magnitudeSingle));
-  }
-  const SignificantDigits d = roundedDigits(magnitudeSingle);
+  const SignificantDigits d = roundedDigits(negative ? -value : value);
   const int last = d.power - (d.count - 1);  // the power of ten of the last digit
   return last >= -7 && last + d.count <= 7 ? writeFixed(out, d) : writeWithExponent(out, d);
+}
+
+// Writes the printed form of `value` to `out` and returns its end.
+char* writeSingle(float value, char* out) {
+  // A whole number below 10^7 prints as its digits: both roundings keep
+  // them. Zeros of both signs are " 0".
+  const float magnitude = std::fabs(value);
+  if (magnitude < 1e7f) {
+    const auto whole = static_cast<std::int32_t>(magnitude);
+    if (static_cast<float>(whole) == magnitude) {
+      if (whole == 0) return append(out, " 0");
+      *out = value < 0 ? '-' : ' ';
+      return writeWholeNumber(out + 1, static_cast<std::uint32_t>(whole));
+    }
+  }
+  ++generalWrites;
+  return writeSingleInGeneral(value, out);
 }
 
 }  // namespace
@@ -167,5 +201,12 @@ NumberItemText numberItemText(float value) {
   item.size = static_cast<size_t>(end - item.bytes);
   return item;
 }
+
+std::string formatSingleInGeneral(float value) {
+  TextBuffer text;
+  return std::string(text, writeSingleInGeneral(value, text));
+}
+
+std::uint64_t TEST_generalFormats() { return generalWrites; }
 
 }  // namespace ranker

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,15 @@ struct NumberItemText {
   std::string_view view() const { return {bytes, size}; }
 };
 NumberItemText numberItemText(float value);
+
+// formatSingle without its quick way for whole numbers below 10^7: the same
+// text for every value. formatSingle and numberItemText hand every other
+// value to it.
+std::string formatSingleInGeneral(float value);
+
+// --- test seam: not for the program ---
+// How many values formatSingle and numberItemText have handed to their
+// general way on this thread.
+std::uint64_t TEST_generalFormats();
 
 }  // namespace ranker

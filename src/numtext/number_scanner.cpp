@@ -6,6 +6,7 @@
 
 #include "bytes/ascii_case.h"
 #include "errors/run_error.h"
+#include "numtext/digit_words.h"
 #include "numtext/ext_float.h"
 #include "numtext/pow10_table.h"
 
@@ -40,6 +41,10 @@ constexpr std::uint64_t kPowersOfTen[] = {1,
                                           10000000000000000,
                                           100000000000000000,
                                           1000000000000000000};
+
+// The texts that scanDouble has handed to its general way, on this thread
+// (see TEST_generalScans).
+thread_local std::uint64_t generalScans = 0;
 
 bool isLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool isInnerBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -234,27 +239,50 @@ double scanDecimal(std::string_view text, size_t pos) {
   return decimalValue(d);
 }
 
+// The usual field, 1 to 8 bytes, all digits or a minus sign and digits:
+// sets `value` and returns true; returns false for any other text. Below
+// 10^8 its value is exact in a double, as the general way gives it, and a
+// minus sign before no nonzero digit gives +0 there too. Four bytes at a
+// time: all of a field of up to four, else the bytes before the last four,
+// then the last four.
+[[gnu::always_inline]] inline bool scanUsualField(std::string_view text, double& value) {
+  using namespace digit_words;
+  const size_t size = text.size();
+  if (size - 1 >= 8) return false;
+  const char* at = text.data();
+  const bool minus = at[0] == '-';
+  // '0' under each byte, '-' under a minus sign, which then reads as a
+  // leading zero.
+  const std::uint32_t zeros = kZeros ^ (minus ? '-' ^ '0' : 0);
+  std::int32_t n;
+  if (size <= 4) {
+    const std::uint32_t offsets = loadRightAligned(at, size) - (zeros << (32 - 8 * size));
+    if (!allDigitOffsets(offsets)) return false;
+    n = static_cast<std::int32_t>(valueOfFourDigits(offsets));
+  } else {
+    const std::uint32_t first = loadRightAligned(at, size - 4) - (zeros << (64 - 8 * size));
+    const std::uint32_t last = loadQuarterFirstLowest(at + size - 4) - kZeros;
+    if (!allDigitOffsets(first) || !allDigitOffsets(last)) return false;
+    n = static_cast<std::int32_t>(valueOfFourDigits(first) * 10000 + valueOfFourDigits(last));
+  }
+  value = static_cast<double>(minus ? -n : n);
+  return true;
+}
+
 }  // namespace
 
 double scanDouble(std::string_view text) {
-  // The usual field: up to 15 characters, digits perhaps after a minus sign,
-  // and nothing else. Below 10^15 < 2^53 its value is exact in a double, as
-  // the general path gives it; past 18 digits the general path keeps only
-  // the first 18, and the two would part.
-  if (!text.empty() && text.size() <= 15) {
-    const bool minus = text[0] == '-';
-    size_t i = minus ? 1 : 0;
-    std::uint64_t n = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i) n = n * 10 + static_cast<unsigned>(text[i] - '0');
-    if (i == text.size() && text.size() > (minus ? 1u : 0u)) {
-      if (n == 0) return 0.0;
-      return minus ? -static_cast<double>(n) : static_cast<double>(n);
-    }
-  }
+  double value;
+  if (scanUsualField(text, value)) return value;
+  ++generalScans;
   return scanDoubleInGeneral(text);
 }
 
-double scanDoubleInGeneral(std::string_view text) {
+std::uint64_t TEST_generalScans() { return generalScans; }
+
+// Not inlined into scanDouble, whose quick way would then pay for the
+// general way's registers on every call.
+[[gnu::noinline]] double scanDoubleInGeneral(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size() && isLeadingBlank(text[pos])) ++pos;
   if (pos < text.size() && text[pos] == '&') return scanRadix(text, pos + 1);

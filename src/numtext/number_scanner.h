@@ -13,6 +13,7 @@
 //   "1E309" raises 6 "Overflow"       "1.%" raises 13 "Type mismatch"
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace ranker {
@@ -22,9 +23,9 @@ namespace ranker {
 // suit the number, else 6 "Overflow" when the value does not round to a finite double.
 double scanDouble(std::string_view text);
 
-// scanDouble without its short path for the usual field (an integer of up to
-// 15 characters, perhaps after a minus sign): the same value or the same
-// error for every text. scanDouble hands every other text to it.
+// scanDouble without its quick way for the usual field (1 to 8 bytes: digits,
+// perhaps after a minus sign): the same value or the same error for every
+// text. scanDouble hands every other text to it.
 double scanDoubleInGeneral(std::string_view text);
 
 // scanDouble rounded to the nearest single, ties to even. Also raises 6
@@ -34,5 +35,9 @@ float scanSingle(std::string_view text);
 // The single nearest `value`, ties to even; raises 6 "Overflow" when it
 // would not be finite. REQUIRES: `value` is finite.
 float roundToSingle(double value);
+
+// --- test seam: not for the program ---
+// How many texts scanDouble has handed to scanDoubleInGeneral on this thread.
+std::uint64_t TEST_generalScans();
 
 }  // namespace ranker

@@ -10,50 +10,45 @@
 namespace ranker {
 namespace {
 
-// A single that is a whole number m with |m| < 2^24, divided by 2^shift with
-// 0 <= shift <= 39; m and shift, m odd unless shift is 0.
-bool shortRatio(float value, std::int64_t& m, int& shift) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const int biased = static_cast<int>((bits >> 23) & 0xFF);
-  if (biased == 0 || biased == 0xFF) return false;  // zero, subnormal, infinity, NaN
-  std::uint32_t significand = (bits & 0x7FFFFF) | 0x800000;
-  int exponent = biased - 150;  // value = significand * 2^exponent
-  const int zeros = std::countr_zero(significand);
-  significand >>= zeros;
-  exponent += zeros;
-  if (exponent > 0) {
-    // Whole, and below 2^24 only when the significand's bits still fit.
-    if (exponent + std::bit_width(significand) > 24) return false;
-    significand <<= exponent;
-    exponent = 0;
-  }
-  if (exponent < -39) return false;
-  m = (bits >> 31) != 0 ? -std::int64_t{significand} : std::int64_t{significand};
-  shift = -exponent;
-  return true;
+// The operands that floorQuotientInIntegers has tried as a ratio over a
+// power of two, and those that floorQuotient has left to the 64-bit
+// quotient, on this thread (see TEST_scaledQuotients, TEST_extendedQuotients).
+thread_local std::uint64_t scaledQuotients = 0;
+thread_local std::uint64_t extendedQuotients = 0;
+
+// floor(n / m). REQUIRES: m != 0, and n / m representable.
+template <typename Int>
+Int floorDivide(Int n, Int m) {
+  const Int q = n / m;
+  return n % m != 0 && (n < 0) != (m < 0) ? q - 1 : q;
 }
 
 }  // namespace
 
 bool floorQuotientInIntegers(float dividend, float divisor, float& rank) {
-  constexpr float kWholeLimit = 16777216.0f;
-  if (!(std::fabs(dividend) < kWholeLimit)) return false;
+  // Both below 2^24 in magnitude, which leaves out infinities and NaNs, and
+  // the divisor not zero: the bits of magnitudes compare as they do.
+  const auto magnitudeBits = [](float x) { return std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFF; };
+  constexpr std::uint32_t kWholeLimitBits = 0x4B800000;  // 2^24
+  if (magnitudeBits(dividend) >= kWholeLimitBits || magnitudeBits(divisor) - 1 >= kWholeLimitBits - 1) return false;
   const auto a = static_cast<std::int32_t>(dividend);
   if (static_cast<float>(a) != dividend) return false;
-  std::int64_t m = 0;
-  int shift = 0;
-  if (!shortRatio(divisor, m, shift)) return false;
-  // dividend / divisor = n / m, |n| < 2^24 * 2^39.
-  const std::int64_t n = a * (std::int64_t{1} << shift);
-  std::int64_t q = n / m;
-  if (n % m != 0 && ((n < 0) != (m < 0))) --q;
-  // The sign of a zero quotient follows the operands, as in the division.
-  if (q == 0) {
-    rank = std::signbit(dividend) != std::signbit(divisor) ? -0.0f : 0.0f;
-  } else {
-    rank = static_cast<float>(q);  // to nearest, as the 64-bit floor is stored
-  }
-  return true;
+  // The sign of a zero quotient follows the operands, as in the division;
+  // any other is stored to nearest, as the 64-bit floor is.
+  const auto store = [&](auto q) {
+    rank = q != 0 ? static_cast<float>(q) : std::signbit(dividend) != std::signbit(divisor) ? -0.0f : 0.0f;
+    return true;
+  };
+  const auto b = static_cast<std::int32_t>(divisor);
+  if (static_cast<float>(b) == divisor) return store(floorDivide(a, b));
+  // m / 2^k with k <= 39 becomes a whole number below 2^63 when multiplied
+  // by 2^39, exactly; so does the dividend.
+  ++scaledQuotients;
+  constexpr float kScale = 549755813888.0f;  // 2^39
+  const float scaledDivisor = divisor * kScale;
+  const auto m = static_cast<std::int64_t>(scaledDivisor);
+  if (static_cast<float>(m) != scaledDivisor) return false;  // also for a divisor below 2^-39
+  return store(floorDivide(std::int64_t{a} * (std::int64_t{1} << 39), m));
 }
 
 float floorQuotientExtended(float dividend, float divisor, bool& overflow) {
@@ -66,6 +61,7 @@ float floorQuotient(float dividend, float divisor) {
   if (floorQuotientInIntegers(dividend, divisor, rank)) [[likely]] {
     return rank;
   }
+  ++extendedQuotients;
   if (std::isnan(dividend) || std::isnan(divisor) || (std::isinf(dividend) && std::isinf(divisor))) {
     raiseArithmeticCondition(ArithmeticCondition::kInvalidOperation);
   }
@@ -80,5 +76,8 @@ float floorQuotient(float dividend, float divisor) {
   if (overflow) raiseArithmeticCondition(ArithmeticCondition::kOverflow);
   return rank;
 }
+
+std::uint64_t TEST_scaledQuotients() { return scaledQuotients; }
+std::uint64_t TEST_extendedQuotients() { return extendedQuotients; }
 
 }  // namespace ranker

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "numtext/number_scanner.h"
 
@@ -95,6 +100,54 @@ TEST(NumberItemText, IsTheTextAndOneSpace) {
   EXPECT_EQ(numberItemText(150.0f).view(), " 150 ");
   EXPECT_EQ(numberItemText(-1.234567E-38f).view(), "-1.234567E-38 ");
   EXPECT_EQ(numberItemText(0.5f).view(), " .5 ");
+}
+
+// Every whole number below 10^7 (and its negative: all below 10^5, every
+// seventh above, which keeps the run short under emulators) is printed by
+// the quick way alone as its digits; a sample of them, and the edges, as the
+// general way prints them. A quick way that stops taking a whole number, or
+// that parts from its digits (a wrong multiplier, a lost leading zero),
+// fails here.
+TEST(NumberItemText, EveryWholeNumberBelowTenToTheSevenTakesTheQuickWay) {
+  const std::uint64_t before = TEST_generalFormats();
+  char expected[16];
+  for (std::int32_t n = 0; n < 10000000; ++n) {
+    for (const std::int32_t value : {n, -n}) {
+      if (value < 0 && n >= 100000 && n % 7 != 0) continue;
+      const NumberItemText item = numberItemText(static_cast<float>(value));
+      expected[0] = value < 0 ? '-' : ' ';
+      const auto end = std::to_chars(expected + 1, expected + sizeof expected, value < 0 ? -value : value).ptr;
+      *end = ' ';
+      const std::string_view text(expected, static_cast<size_t>(end + 1 - expected));
+      if (item.view() != text) FAIL() << value << ": '" << item.view() << "'";
+    }
+  }
+  EXPECT_EQ(TEST_generalFormats(), before);
+  EXPECT_EQ(numberItemText(-0.0f).view(), " 0 ");
+  EXPECT_EQ(TEST_generalFormats(), before);
+
+  std::mt19937 rng(77);
+  std::vector<float> sample = {0.0f, -0.0f, 1, 9, 10, 99, 100, 9999, 10000, 10001, 99999, 100000, 1000000, 9999999};
+  for (int i = 0; i < 20000; ++i) sample.push_back(static_cast<float>(rng() % 10000000));
+  for (const float value : sample) {
+    for (const float signed_ : {value, -value}) {
+      ASSERT_EQ(formatSingle(signed_), formatSingleInGeneral(signed_)) << signed_;
+    }
+  }
+}
+
+// The values that are no whole number below 10^7 reach the general way, each
+// once; formatSingle and numberItemText give its text.
+TEST(FormatSingle, OtherValuesTakeTheGeneralWay) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float value : {0.5f, -1234.5f, 10000000.0f, -10000000.0f, 16777216.0f, 9999999.5f, 1e-45f, 3.4e38f, inf,
+                            -inf, std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0xFFC00000u)}) {
+    const std::uint64_t before = TEST_generalFormats();
+    const std::string text = formatSingle(value);
+    EXPECT_EQ(TEST_generalFormats(), before + 1) << value;
+    EXPECT_EQ(text, formatSingleInGeneral(value)) << value;
+    EXPECT_EQ(std::string(numberItemText(value).view()), text + " ") << value;
+  }
 }
 
 }  // namespace

@@ -6,13 +6,17 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "errors/run_error.h"
+#include "numtext/digit_words.h"
 
 namespace ranker {
 namespace {
@@ -246,12 +250,13 @@ Outcome generalOutcome(std::string_view text) {
   }
 }
 
-// scanDouble's short path for integer fields gives what the general path
+// scanDouble's quick way for integer fields gives what the general way
 // gives, on integer texts of every length from 1 to 25: the powers of ten and
 // their neighbours, 2^53 and its, and texts past 18 significant digits, where
-// the general path keeps only the first 18 (1000000000000000065 -> 1e18),
-// with signs and leading zeros, and texts that are not plain integers.
-TEST(ScanDouble, TheShortPathGivesWhatTheGeneralPathGives) {
+// the general way keeps only the first 18 (1000000000000000065 -> 1e18),
+// with signs and leading zeros, and texts that are not plain integers. A
+// quick way widened past its eight bytes fails here.
+TEST(ScanDouble, TheQuickWayGivesWhatTheGeneralWayGives) {
   std::vector<std::string> digits = {"0",
                                      "1",
                                      "7",
@@ -312,12 +317,124 @@ TEST(ScanDouble, TheShortPathGivesWhatTheGeneralPathGives) {
     texts.push_back(odd);
   }
   for (const std::string& text : texts) {
-    const Outcome shortPath = doubleOutcome(text);
+    const Outcome quick = doubleOutcome(text);
     const Outcome general = generalOutcome(text);
-    ASSERT_TRUE(same(shortPath, general))
-        << "text '" << text << "': " << describe(shortPath) << " against " << describe(general);
+    ASSERT_TRUE(same(quick, general)) << "text '" << text << "': " << describe(quick) << " against "
+                                      << describe(general);
   }
   EXPECT_EQ(doubleOutcome("1000000000000000065"), Outcome{1e18});
+}
+
+// The usual fields, 1 to 8 bytes of digits perhaps after a minus sign, are
+// answered by the quick way alone, and with the general way's value; the
+// others reach the general way. A quick way that stops taking one of them,
+// or takes one it should leave, fails here.
+TEST(ScanDouble, TheUsualFieldsTakeTheQuickWay) {
+  std::vector<std::string> usual = {"0",        "7",        "-1",       "-",        "-0",       "00",
+                                    "1496",     "-404",     "150",      "9999999",  "-9999999", "12345678",
+                                    "99999999", "-1234567", "00000000", "-0000000", "10000000", "09"};
+  std::mt19937 rng(8);
+  for (size_t length = 1; length <= 8; ++length) {
+    for (int i = 0; i < 200; ++i) {
+      std::string text(length, '0');
+      for (char& c : text) c = static_cast<char>('0' + rng() % 10);
+      usual.push_back(text);
+      if (length < 8) usual.push_back("-" + text);
+    }
+  }
+  for (const std::string& text : usual) {
+    const std::uint64_t before = TEST_generalScans();
+    const Outcome quick = doubleOutcome(text);
+    ASSERT_EQ(TEST_generalScans(), before) << "text '" << text << "' left the quick way";
+    const Outcome general = generalOutcome(text);
+    ASSERT_TRUE(same(quick, general)) << "text '" << text << "': " << describe(quick) << " against "
+                                      << describe(general);
+  }
+  EXPECT_EQ(doubleOutcome("-0"), Outcome{0.0});  // +0, as the general way gives it
+  EXPECT_EQ(doubleOutcome("99999999"), Outcome{99999999.0});
+  EXPECT_EQ(doubleOutcome("-1234567"), Outcome{-1234567.0});
+  for (const char* other : {"", "123456789", "-12345678", " 12", "12 ", "+12", "1.5", "12a", "a12", "--1", "1-", "1/2",
+                            "1:2", "12%", "&H10", "1E2", "1\t2",
+                            "\xB1"
+                            "2"}) {
+    const std::uint64_t before = TEST_generalScans();
+    (void)doubleOutcome(other);
+    EXPECT_EQ(TEST_generalScans(), before + 1) << "text '" << other << "' took the quick way";
+  }
+}
+
+// Random short fields of digits, signs and their neighbours in the byte
+// table ('/', ':', ',', '.'), blanks, suffixes and high bytes: scanDouble
+// and its general way agree on the value or the error of each.
+TEST(ScanDouble, RandomShortFieldsAgreeWithTheGeneralWay) {
+  static constexpr char kBytes[] = "0123456789012345678901234567890123456789--+/:,. \t\rE%&#x\x80\xB0\xFF";
+  std::mt19937 rng(3);
+  std::string text;
+  for (int i = 0; i < 1000000; ++i) {
+    text.assign(1 + rng() % 9, '0');
+    for (char& c : text) c = kBytes[rng() % (sizeof kBytes - 1)];
+    const Outcome quick = doubleOutcome(text);
+    const Outcome general = generalOutcome(text);
+    ASSERT_TRUE(same(quick, general)) << "text '" << text << "': " << describe(quick) << " against "
+                                      << describe(general);
+  }
+}
+
+// The quick way loads only the bytes of the text: every length from 1 to 8
+// in an allocation of exactly that size, which the address sanitizer guards.
+TEST(ScanDouble, TheQuickWayReadsOnlyTheTextsBytes) {
+  for (size_t length = 1; length <= 8; ++length) {
+    const std::unique_ptr<char[]> bytes(new char[length]);
+    std::memset(bytes.get(), '7', length);
+    EXPECT_EQ(scanDouble(std::string_view(bytes.get(), length)), std::stod(std::string(length, '7')));
+    bytes[0] = '-';
+    EXPECT_EQ(scanDouble(std::string_view(bytes.get(), length)),
+              length == 1 ? 0.0 : -std::stod(std::string(length - 1, '7')));
+  }
+}
+
+// The word tests against the same tests a byte at a time: every byte value
+// at every position of texts of 1 to 4 bytes among digits, '-' in the first
+// place or not (a minus sign's place reads as a leading zero), so that a borrow or a carry between bytes, a wrong
+// constant or a byte loaded from the wrong place shows.
+TEST(DigitWords, TheDigitTestAndTheValueAgreeWithOneByteAtATime) {
+  using namespace digit_words;
+  for (size_t size = 1; size <= 4; ++size) {
+    for (const char background : {'0', '5', '9'}) {
+      for (const char first : {background, '-'}) {
+        for (size_t at = 0; at < size; ++at) {
+          for (int value = 0; value < 256; ++value) {
+            char text[4];
+            std::memset(text, background, sizeof text);
+            text[0] = first;
+            text[at] = static_cast<char>(value);
+            const bool minus = text[0] == '-';
+            const std::uint32_t subtrahends = (kZeros ^ (minus ? '-' ^ '0' : 0)) << (32 - 8 * size);
+            const std::uint32_t offsets = loadRightAligned(text, size) - subtrahends;
+            bool digits = true;
+            std::uint32_t number = 0;
+            for (size_t k = 0; k < size; ++k) {
+              const bool sign = k == 0 && minus;
+              digits = digits && (sign || (text[k] >= '0' && text[k] <= '9'));
+              number = number * 10 + (sign ? 0 : static_cast<std::uint32_t>(text[k] - '0'));
+            }
+            ASSERT_EQ(allDigitOffsets(offsets), digits) << size << " bytes, " << value << " at " << at;
+            if (digits) {
+              ASSERT_EQ(valueOfFourDigits(offsets), number) << size << " bytes, " << value << " at " << at;
+            }
+          }
+        }
+      }
+    }
+  }
+  // Every four digits.
+  for (std::uint32_t n = 0; n < 10000; ++n) {
+    char text[5];
+    std::snprintf(text, sizeof text, "%04u", static_cast<unsigned>(n));
+    const std::uint32_t offsets = loadQuarterFirstLowest(text) - kZeros;
+    ASSERT_TRUE(allDigitOffsets(offsets)) << text;
+    ASSERT_EQ(valueOfFourDigits(offsets), n) << text;
+  }
 }
 
 }  // namespace

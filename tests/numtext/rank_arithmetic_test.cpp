@@ -125,29 +125,56 @@ TEST(FloorQuotient, InIntegersAgreesWithTheExtendedQuotient) {
   }
   // What it leaves to the 64-bit quotient.
   float rank = 0;
-  for (const auto& [dividend, divisor] : std::initializer_list<std::pair<float, float>>{
-           {16777216.0f, 10}, {1.5f, 10}, {150, 16777216.0f}, {150, 1e-20f}, {150, 1e-40f}, {150, 0.0f}}) {
+  for (const auto& [dividend, divisor] : std::initializer_list<std::pair<float, float>>{{16777216.0f, 10},
+                                                                                        {1.5f, 10},
+                                                                                        {150, 16777216.0f},
+                                                                                        {150, 1e-20f},
+                                                                                        {150, 1e-40f},
+                                                                                        {150, 0.0f},
+                                                                                        {150, -0.0f},
+                                                                                        {0, 0.0f},
+                                                                                        {-16777216.0f, 10},
+                                                                                        {150, 0x1p-40f}}) {
     EXPECT_FALSE(floorQuotientInIntegers(dividend, divisor, rank)) << dividend << " / " << divisor;
   }
 }
 
 // The points per rank of games (100, 2.5, 0.1, -10) and the points of
-// winners' files take the integer prefix, and it gives floorQuotient's rank.
+// winners' files take the integer prefix, and it gives floorQuotient's rank:
+// a whole points per rank in the 32-bit division, the others as a ratio over
+// a power of two, none of them in the 64-bit quotient. A prefix that stops
+// taking them, or takes them the other way, fails here.
 TEST(FloorQuotient, TheUsualOperandsTakeTheIntegerPrefix) {
   const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
-  for (const float divisor : {100.0f, 10.0f, 2.5f, 0.1f, -10.0f, 0.75f, 1.0f, 16777215.0f}) {
-    for (const float dividend : {150.0f, -7.0f, 0.0f, 16777215.0f, -16777215.0f, 999999.0f}) {
+  const std::uint64_t extendedBefore = TEST_extendedQuotients();
+  for (const float divisor : {100.0f, 10.0f, 2.5f, 0.1f, -10.0f, 0.75f, 1.0f, 16777215.0f, -16777215.0f, 3.0f}) {
+    const bool whole = divisor == std::trunc(divisor);
+    for (const float dividend : {150.0f, -7.0f, 0.0f, -0.0f, 16777215.0f, -16777215.0f, 999999.0f}) {
       float rank = 1;
       ASSERT_TRUE(floorQuotientInIntegers(dividend, divisor, rank)) << dividend << " / " << divisor;
       bool overflow = false;
       EXPECT_EQ(bits(rank), bits(floorQuotientExtended(dividend, divisor, overflow))) << dividend << " / " << divisor;
+      const std::uint64_t scaledBefore = TEST_scaledQuotients();
       EXPECT_EQ(bits(rank), bits(floorQuotient(dividend, divisor))) << dividend << " / " << divisor;
+      EXPECT_EQ(TEST_scaledQuotients(), scaledBefore + (whole ? 0 : 1)) << dividend << " / " << divisor;
     }
   }
+  EXPECT_EQ(TEST_extendedQuotients(), extendedBefore);
   EXPECT_EQ(floorQuotient(150, 2.5f), 60.0f);
   EXPECT_EQ(floorQuotient(-7, 0.1f), -70.0f);
+  EXPECT_EQ(floorQuotient(-7, 10), -1.0f);
+  EXPECT_EQ(floorQuotient(7, -10), -1.0f);
+  EXPECT_EQ(floorQuotient(-70, -10), 7.0f);
+  EXPECT_EQ(TEST_extendedQuotients(), extendedBefore);
   float rank = 0;
   EXPECT_FALSE(floorQuotientInIntegers(1.5f, 10, rank));
+  // Those that leave the prefix reach the 64-bit quotient, each once.
+  for (const auto& [dividend, divisor] : std::initializer_list<std::pair<float, float>>{
+           {1.5f, 10}, {16777216.0f, 10}, {150, 1e-20f}, {150, 16777216.0f}, {-16777216.0f, 2.5f}}) {
+    const std::uint64_t before = TEST_extendedQuotients();
+    (void)floorQuotient(dividend, divisor);
+    EXPECT_EQ(TEST_extendedQuotients(), before + 1) << dividend << " / " << divisor;
+  }
 }
 
 }  // namespace
