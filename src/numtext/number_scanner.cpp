@@ -269,11 +269,21 @@ double scanDecimal(std::string_view text, size_t pos) {
   return true;
 }
 
+// Whether `text` begins with a letter that begins no exponent: the number
+// ends before it begins, and is 0 (no suffix is a letter). The numeric
+// fields of a file with LF line ends are mostly such words of names.
+[[gnu::always_inline]] inline bool beginsWithAWord(std::string_view text) {
+  if (text.empty()) return false;
+  const char c = upperAscii(text[0]);
+  return c >= 'A' && c <= 'Z' && c != 'E' && c != 'D';
+}
+
 }  // namespace
 
 double scanDouble(std::string_view text) {
   double value;
   if (scanUsualField(text, value)) return value;
+  if (beginsWithAWord(text)) return 0.0;
   ++generalScans;
   return scanDoubleInGeneral(text);
 }

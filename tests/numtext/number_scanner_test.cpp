@@ -330,9 +330,10 @@ TEST(ScanDouble, TheQuickWayGivesWhatTheGeneralWayGives) {
 // others reach the general way. A quick way that stops taking one of them,
 // or takes one it should leave, fails here.
 TEST(ScanDouble, TheUsualFieldsTakeTheQuickWay) {
-  std::vector<std::string> usual = {"0",        "7",        "-1",       "-",        "-0",       "00",
-                                    "1496",     "-404",     "150",      "9999999",  "-9999999", "12345678",
-                                    "99999999", "-1234567", "00000000", "-0000000", "10000000", "09"};
+  std::vector<std::string> usual = {"0", "7", "-1", "-", "-0", "00", "1496", "-404", "150", "9999999", "-9999999",
+                                    "12345678", "99999999", "-1234567", "00000000", "-0000000", "10000000", "09",
+                                    // Words of names, as the numeric fields of a file with LF line ends are.
+                                    "Ysolde", "Kell\n460", "a12", "Z", "zE5%", "f&", "C\t1", "X1E400"};
   std::mt19937 rng(8);
   for (size_t length = 1; length <= 8; ++length) {
     for (int i = 0; i < 200; ++i) {
@@ -353,8 +354,27 @@ TEST(ScanDouble, TheUsualFieldsTakeTheQuickWay) {
   EXPECT_EQ(doubleOutcome("-0"), Outcome{0.0});  // +0, as the general way gives it
   EXPECT_EQ(doubleOutcome("99999999"), Outcome{99999999.0});
   EXPECT_EQ(doubleOutcome("-1234567"), Outcome{-1234567.0});
-  for (const char* other : {"", "123456789", "-12345678", " 12", "12 ", "+12", "1.5", "12a", "a12", "--1", "1-", "1/2",
-                            "1:2", "12%", "&H10", "1E2", "1\t2",
+  for (const char* other : {"",
+                            "123456789",
+                            "-12345678",
+                            " 12",
+                            "12 ",
+                            "+12",
+                            "1.5",
+                            "12a",
+                            "--1",
+                            "1-",
+                            "1/2",
+                            "1:2",
+                            "12%",
+                            "&H10",
+                            "1E2",
+                            "1\t2",
+                            "E5",
+                            "e5%",
+                            "D2",
+                            "d",
+                            "\xC9",
                             "\xB1"
                             "2"}) {
     const std::uint64_t before = TEST_generalScans();
@@ -367,7 +387,9 @@ TEST(ScanDouble, TheUsualFieldsTakeTheQuickWay) {
 // table ('/', ':', ',', '.'), blanks, suffixes and high bytes: scanDouble
 // and its general way agree on the value or the error of each.
 TEST(ScanDouble, RandomShortFieldsAgreeWithTheGeneralWay) {
-  static constexpr char kBytes[] = "0123456789012345678901234567890123456789--+/:,. \t\rE%&#x\x80\xB0\xFF";
+  static constexpr char kBytes[] =
+      "0123456789012345678901234567890123456789--+/:,. \t\rE%&#x\x80\xB0\xFF"
+      "DdeHhOoKkZz@[`{";
   std::mt19937 rng(3);
   std::string text;
   for (int i = 0; i < 1000000; ++i) {
