@@ -30,6 +30,14 @@ constexpr std::array<bool, 256> ordinaryBytes(bool spaceEnds) {
 constexpr std::array<bool, 256> kOrdinaryInString = ordinaryBytes(false);
 constexpr std::array<bool, 256> kOrdinaryInNumber = ordinaryBytes(true);
 
+// The usual end of an unquoted field at `at`, after its ordinary bytes: the
+// bytes it takes, 1 for a comma, 2 for CR LF, or 0 for any other end (for
+// the scan's byte-wise rules). `at` may be the 0 after the block.
+inline size_t usualEndAt(const std::uint8_t* at) {
+  if (at[0] == ',') return 1;
+  return at[0] == '\r' && at[1] == '\n' ? 2 : 0;
+}
+
 // One field, by the rules of the header, read on from the channel's
 // buffered bytes. The bytes the field keeps in the block are one run,
 // [runStart, runEnd): bytes kept after a dropped one (an LF, a NUL) are
@@ -256,9 +264,8 @@ template <bool numeric, class Finish>
     const std::span<const std::uint8_t> left = ch.buffered();
     if (!left.empty() && kOrdinary[left[0]] && left[0] != ' ' && (numeric || left[0] != '"')) [[likely]] {
       const size_t n = firstOf(left.data(), UnquotedEnds{numeric});
-      const std::uint8_t* const end = left.data() + n;  // at most the 0 after the block
-      if (end[0] == ',' || (end[0] == '\r' && end[1] == '\n')) [[likely]] {
-        ch.consume(n + (end[0] == ',' ? 1 : 2));
+      if (const size_t ending = usualEndAt(left.data() + n)) [[likely]] {
+        ch.consume(n + ending);
         ++endedInBlock;
         // The stretch stops at bytes below 0x20, so its first is a byte of 0x21 or more.
         return finish.ofStretch(std::string_view(reinterpret_cast<const char*>(left.data()), n));
