@@ -14,8 +14,7 @@ using S = ReadingStatement;
 
 // Notes the statement that runs now, for the untrapped-error report.
 void beginStatement(Program& p, ReadingStatement step, std::uint32_t repeat = 1) {
-  p.rt.errors.statement = StatementLocation{static_cast<std::uint16_t>(step),
-                                            static_cast<std::uint16_t>(repeat > 0xFFFF ? 0xFFFF : repeat)};
+  p.rt.errors.statement = StatementLocation{static_cast<std::uint16_t>(step), repeat};
 }
 
 // The report's steps of the reading: the routes, the screen and the rows.

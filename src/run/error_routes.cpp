@@ -113,7 +113,7 @@ std::string untrappedErrorText(std::uint16_t code, StatementLocation where) {
   out += " at address ";
   appendHex4(out, where.step);
   out.push_back(':');
-  appendHex4(out, where.repeat);
+  appendHex4(out, static_cast<std::uint16_t>(where.repeat > 0xFFFF ? 0xFFFF : where.repeat));
   return out;
 }
 

@@ -14,10 +14,10 @@ namespace ranker {
 // untrapped-error report prints it as "SSSS:OOOO" in upper-case hexadecimal:
 // SSSS is the number of the driver's step and OOOO how many times that step
 // had begun (the field number in the configuration file, the record number
-// in the winners file, 1 for the steps that run once).
+// in the winners file, 1 for the steps that run once), at most FFFF.
 struct StatementLocation {
   std::uint16_t step = 0;
-  std::uint16_t repeat = 0;
+  std::uint32_t repeat = 0;  // not held at 0xFFFF: the report holds it there
 };
 
 struct ErrorState {

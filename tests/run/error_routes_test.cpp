@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "errors/run_error.h"
@@ -166,6 +167,20 @@ INSTANTIATE_TEST_SUITE_P(
         UnroutedCase{"CodeAbove255", 300, true,
                      "\r\nUnprintable error in line No line number in module RANKER   at address 000C:0102\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A statement begun more often than four hexadecimal digits count shows FFFF.
+TEST(ErrorRoutes, TheUntrappedReportHoldsTheRepeatAtFFFF) {
+  for (const auto& [repeat, shown] : {std::pair<std::uint32_t, const char*>{0xFFFE, "0C06:FFFE"},
+                                      {0xFFFF, "0C06:FFFF"},
+                                      {0x10000, "0C06:FFFF"},
+                                      {4000000000u, "0C06:FFFF"}}) {
+    Harness h;
+    h.rt->errors.statement = StatementLocation{0x0C06, repeat};
+    EXPECT_EQ(h.run([&] { raiseRunError(11); }), 0);
+    EXPECT_EQ(h.out, std::string("\r\nDivision by zero in line No line number in module RANKER   at address ") + shown +
+                         "\r\n");
+  }
+}
 
 TEST(ErrorRoutes, ErrorInsideAHandlerIsReportedNotRoutedAgain) {
   Harness h;
