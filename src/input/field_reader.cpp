@@ -48,6 +48,10 @@ inline size_t usualEndAt(const std::uint8_t* at) {
 // (the ordinary bytes of an unquoted field, the inside of a quoted one) the
 // stretch is taken whole, found a word at a time.
 //
+// Its steps are inlined into the two ways in: the general scan keeps the
+// scanner in registers, which the scan of a field that an LF or a NUL
+// interrupts (the most common in a file with LF line ends) needs.
+//
 // With the quick ways off (see FieldReader::TEST_setQuickWays) every kept
 // byte goes to `text` and every stretch is looked at a byte at a time: the
 // same rules, the general way alone.
@@ -86,7 +90,7 @@ class FieldScanner {
   static constexpr const std::array<bool, 256>& kOrdinary = numeric_ ? kOrdinaryInNumber : kOrdinaryInString;
 
   // The field's bytes: the run, when they are all in it, else the text.
-  std::string_view finish() {
+  [[gnu::always_inline]] std::string_view finish() {
     if (!gathered_) return {reinterpret_cast<const char*>(runStart_), static_cast<size_t>(runEnd_ - runStart_)};
     spillRun();
     return text_;
@@ -94,7 +98,7 @@ class FieldScanner {
 
   // The next byte, or the end; the run is moved to the text before the
   // buffer is filled again.
-  int read() {
+  [[gnu::always_inline]] int read() {
     if (ch_.buffered().empty() && runStart_ != runEnd_) spillRun();
     return ch_.nextByte();
   }
@@ -102,7 +106,7 @@ class FieldScanner {
   // Keeps the byte that the last read returned.
   void keep() { keepFrom(ch_.buffered().data() - 1, 1); }
   // Keeps the `n` bytes at `at`, which the run may end just before, or not.
-  void keepFrom(const std::uint8_t* at, size_t n) {
+  [[gnu::always_inline]] void keepFrom(const std::uint8_t* at, size_t n) {
     if (!quickWays_) return append(at, n);
     if (runStart_ == runEnd_) {
       runStart_ = runEnd_ = at;
@@ -123,7 +127,7 @@ class FieldScanner {
   }
   // Keeps the byte that the last read returned and the `n` buffered bytes
   // after it; returns the byte after them (as read does).
-  int keepWith(size_t n) {
+  [[gnu::always_inline]] int keepWith(size_t n) {
     keepFrom(ch_.buffered().data() - 1, n + 1);
     ch_.consume(n);
     return read();
@@ -152,7 +156,7 @@ class FieldScanner {
 
   // After the field: `ended` is the byte that ended it (a comma, a space of a
   // numeric field, a closing quotation mark) or the end.
-  void afterField(int ended) {
+  [[gnu::always_inline]] void afterField(int ended) {
     if (ended == ',' || ended == kEnd) return;
     int byte = read();
     while (byte == ' ') byte = read();
@@ -175,7 +179,7 @@ class FieldScanner {
     }
   }
 
-  void unquoted(int byte) {
+  [[gnu::always_inline]] void unquoted(int byte) {
     for (;;) {
       if (byte == kEnd) return afterField(kEnd);
       if (byte == '\r') return lineEnd();
