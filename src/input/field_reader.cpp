@@ -30,6 +30,19 @@ constexpr std::array<bool, 256> ordinaryBytes(bool spaceEnds) {
 constexpr std::array<bool, 256> kOrdinaryInString = ordinaryBytes(false);
 constexpr std::array<bool, 256> kOrdinaryInNumber = ordinaryBytes(true);
 
+// The bytes the usual field begins with: ordinary bytes but the space and a
+// string field's quotation mark. No 0 is one, so that the 0 after the block
+// is none either.
+constexpr std::array<bool, 256> usualFirstBytes(bool numeric) {
+  std::array<bool, 256> table = ordinaryBytes(numeric);
+  table[' '] = false;
+  if (!numeric) table['"'] = false;
+  return table;
+}
+constexpr std::array<bool, 256> kUsualFirstInString = usualFirstBytes(false);
+constexpr std::array<bool, 256> kUsualFirstInNumber = usualFirstBytes(true);
+static_assert(!kUsualFirstInString[0] && !kUsualFirstInNumber[0]);
+
 // The usual end of an unquoted field at `at`, after its ordinary bytes: the
 // bytes it takes, 1 for a comma, 2 for CR LF, or 0 for any other end (for
 // the scan's byte-wise rules). `at` may be the 0 after the block.
@@ -264,9 +277,9 @@ template <bool numeric, class Finish>
 [[gnu::always_inline]] inline auto scanFieldOf(InputChannel& ch, std::string& text, bool quickWays,
                                                std::uint64_t& endedInBlock, Finish finish) {
   if (quickWays) {
-    constexpr const std::array<bool, 256>& kOrdinary = numeric ? kOrdinaryInNumber : kOrdinaryInString;
+    constexpr const std::array<bool, 256>& kUsualFirst = numeric ? kUsualFirstInNumber : kUsualFirstInString;
     const std::span<const std::uint8_t> left = ch.buffered();
-    if (!left.empty() && kOrdinary[left[0]] && left[0] != ' ' && (numeric || left[0] != '"')) [[likely]] {
+    if (kUsualFirst[left.data()[0]]) [[likely]] {  // none when the block is used up: its 0 follows
       const size_t n = firstOf(left.data(), UnquotedEnds{numeric});
       if (const size_t ending = usualEndAt(left.data() + n)) [[likely]] {
         ch.consume(n + ending);
@@ -276,7 +289,7 @@ template <bool numeric, class Finish>
       }
       return scanAfterStretch<numeric>(ch, text, n, finish);
     }
-    if (!numeric && !left.empty() && left[0] == '"') {
+    if (!numeric && left.data()[0] == '"') {
       const size_t n = 1 + firstOf(left.data() + 1, QuotedEnds{});
       const std::uint8_t* const end = left.data() + n;  // the closing mark, or at most the 0 after the block
       if (end[0] == '"' && (end[1] == ',' || (end[1] == '\r' && end[2] == '\n'))) {
