@@ -14,7 +14,7 @@ namespace ranker {
 //   startsNewLine(70, 80, 10) -> false; startsNewLine(71, 80, 10) -> true
 //   startsNewLine(0, 80, 100) -> false
 constexpr bool startsNewLine(int position, int width, size_t length) {
-  return position > 0 && static_cast<long>(length) > width - position;
+  return static_cast<long>(length) > width - position && position > 0;
 }
 
 // A move to column ((n - 1) mod width) + 1 (column 1 for n < 1): whether the
