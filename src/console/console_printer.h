@@ -275,8 +275,9 @@ bool ConsolePrinter::printRowInOneGo(const Pieces&... pieces) {
   if (plainAppends_) [[likely]] {
     // Redirected: the row is composed where the pending bytes end, and
     // becomes part of them only when its items' texts are plain.
+    // Below the threshold the room is there: initialize reserves more.
     if (pending_.size() + reserved >= flushThreshold_) return false;
-    RowBytes row(pending_.spare(reserved), lineWidth_, redirectedPosition_);
+    RowBytes row(pending_.reservedSpare(), lineWidth_, redirectedPosition_);
     (row.add(pieces), ...);
     if (!row.plain()) return false;
     row.endLine();

@@ -16,30 +16,42 @@ constexpr std::uint64_t layoutBytes(std::uint64_t word) { return byte_words::byt
 // Whether any byte of the word lies in 0x09-0x0D.
 constexpr bool hasLayoutByte(std::uint64_t word) { return layoutBytes(word) != 0; }
 
-// Walks `n` bytes from `from` a word at a time and says whether none is a
-// layout byte; with kCopy it also stores each word it loads at `to`, so that
-// a text is tested and copied in one pass. Texts of 8 bytes or more go as
-// whole words, the last one overlapping the one before; shorter ones as one
-// word of their bytes. REQUIRES with kCopy: room for n bytes at `to`, apart
-// from the text.
+// Whether any byte of the two words lies in 0x09-0x0D: one sixteen-byte
+// test where the target has SSE2.
+[[gnu::always_inline]] inline bool hasLayoutByte(std::uint64_t first, std::uint64_t second) {
+#if defined(RANKER_HAVE_SSE2_BYTES)
+  const __m128i both = _mm_set_epi64x(static_cast<long long>(second), static_cast<long long>(first));
+  return byte_words::sse2::flagBits(byte_words::sse2::bytesBetween(both, 0x09, 0x0D)) != 0;
+#else
+  return (layoutBytes(first) | layoutBytes(second)) != 0;
+#endif
+}
+
+// Walks `n` bytes from `from` and says whether none is a layout byte; with
+// kCopy it also stores what it loads at `to`, so that a text is tested and
+// copied in one pass. Texts of 8 bytes or more go as whole words, two at a
+// time, the last two overlapping those before; shorter ones as one word of
+// their bytes (of 1 to 3 bytes: the first, the middle and the last, which
+// may be the same byte). REQUIRES with kCopy: room for n bytes at `to`,
+// apart from the text.
 template <bool kCopy>
 [[gnu::always_inline]] inline bool plainWords(char* to, const char* from, size_t n) {
-  if (n >= 8) {
-    if (n <= 16) {
-      const std::uint64_t head = byte_words::loadWord(from);
-      const std::uint64_t tail = byte_words::loadWord(from + n - 8);
-      if constexpr (kCopy) {
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
-      }
-      return (layoutBytes(head) | layoutBytes(tail)) == 0;
+  // The words at `at` and `next`, stored with kCopy; whether both are plain.
+  const auto plainPair = [to, from](size_t at, size_t next) [[gnu::always_inline]] {
+    const std::uint64_t first = byte_words::loadWord(from + at);
+    const std::uint64_t second = byte_words::loadWord(from + next);
+    if constexpr (kCopy) {
+      std::memcpy(to + at, &first, 8);
+      std::memcpy(to + next, &second, 8);
     }
-    for (size_t i = 0;; i += 8) {
-      if (i > n - 8) i = n - 8;
-      const std::uint64_t word = byte_words::loadWord(from + i);
-      if constexpr (kCopy) std::memcpy(to + i, &word, 8);
-      if (hasLayoutByte(word)) return false;
-      if (i == n - 8) return true;
+    return !hasLayoutByte(first, second);
+  };
+  if (n >= 8) {
+    if (n <= 16) return plainPair(0, n - 8);
+    for (size_t i = 0;; i += 16) {
+      if (i > n - 16) i = n - 16;
+      if (!plainPair(i, i + 8)) return false;
+      if (i == n - 16) return true;
     }
   }
   std::uint64_t word = 0;  // a zero byte is plain
@@ -52,11 +64,15 @@ template <bool kCopy>
       std::memcpy(to + n - 4, &tail, 4);
     }
     word = head | (std::uint64_t{tail} << 32);
-  } else {
-    for (size_t i = 0; i < n; ++i) {
-      if constexpr (kCopy) to[i] = from[i];
-      word |= std::uint64_t{static_cast<std::uint8_t>(from[i])} << (8 * i);
+  } else if (n > 0) {
+    const char first = from[0], middle = from[n / 2], last = from[n - 1];
+    if constexpr (kCopy) {
+      to[0] = first;
+      to[n / 2] = middle;
+      to[n - 1] = last;
     }
+    word = static_cast<std::uint8_t>(first) | std::uint32_t{static_cast<std::uint8_t>(middle)} << 8 |
+           std::uint32_t{static_cast<std::uint8_t>(last)} << 16;
   }
   return !hasLayoutByte(word);
 }

@@ -77,6 +77,9 @@ class RowBytes {
     putRun(' ', static_cast<size_t>(move.spaces));
     w_ += move.spaces;
     position_ += move.spaces;
+    // On the line, as columnMove leaves it: an empty item after the move
+    // then needs no fit test.
+    if (position_ >= width_) __builtin_unreachable();
   }
   // One-byte items, a line's run at a time: each fits where one more byte does.
   [[gnu::always_inline]] void add(const RowRepeat& piece) {
