@@ -49,10 +49,7 @@ class RowBytes {
  public:
   // REQUIRES: 1 <= width <= 255, as the printer's lines are.
   RowBytes(char* start, int width, std::uint8_t position)
-      : start_(start), w_(start), width_(width), position_(position) {
-    // Told to the compiler, which then knows the bounds of a column's spaces.
-    if (width < 1 || width > 255) __builtin_unreachable();
-  }
+      : start_(start), w_(start), width_(width), position_(position) {}
 
   [[gnu::always_inline]] void add(const RowItem& piece) {
     const std::string_view text = piece.text;
@@ -77,9 +74,6 @@ class RowBytes {
     putRun(' ', static_cast<size_t>(move.spaces));
     w_ += move.spaces;
     position_ += move.spaces;
-    // On the line, as columnMove leaves it: an empty item after the move
-    // then needs no fit test.
-    if (position_ >= width_) __builtin_unreachable();
   }
   // One-byte items, a line's run at a time: each fits where one more byte does.
   [[gnu::always_inline]] void add(const RowRepeat& piece) {
