@@ -147,20 +147,24 @@ TEST(RowPrinting, RowBytesStayWithinTheirRoom) {
       shape("columns", item(""), column(32), column(255), column(1), column(31)),
       shape("stars", item("X"), column(25), stars(1), stars(31), stars(33), stars(400)),
       shape("long name", item(std::string(300, 'W')), column(18), plain(""), stars(2)),
+      // Alone on a begun line of width 1, each fills its room with the run it writes over.
+      shape("a column alone", column(1)),
+      shape("stars alone", stars(5)),
   };
   constexpr size_t kGuard = 64;
   for (const Shape& s : shapes) {
     for (int width : {1, 2, 17, 31, 32, 33, 80, 255}) {
       for (int position : {0, 1, 16, 31, 79, 200, 255}) {
         const size_t room = rowBytesAtMost(s.textBytes, s.pieces, width);
-        std::vector<char> exact(room);
-        s.write(exact.data(), width, static_cast<std::uint8_t>(position));
         std::vector<char> guarded(room + kGuard, '#');
         const size_t written = s.write(guarded.data(), width, static_cast<std::uint8_t>(position));
         EXPECT_LE(written, room);
-        EXPECT_EQ(std::string(guarded.begin() + static_cast<std::ptrdiff_t>(room), guarded.end()),
-                  std::string(kGuard, '#'))
-            << s.name << ", width " << width << ", from " << position;
+        const bool kept =
+            std::string(guarded.begin() + static_cast<std::ptrdiff_t>(room), guarded.end()) == std::string(kGuard, '#');
+        EXPECT_TRUE(kept) << s.name << ", width " << width << ", from " << position;
+        if (!kept) continue;
+        std::vector<char> exact(room);
+        s.write(exact.data(), width, static_cast<std::uint8_t>(position));
       }
     }
   }
