@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "console/byte_buffer.h"
 #include "console/line_layout.h"
@@ -172,12 +173,12 @@ class ConsolePrinter {
   // handed to the sink inside the row that does).
   template <class... Pieces>
   bool printRowInOneGo(const Pieces&... pieces);
-  // The row piece by piece. Out of line, and given copies of the pieces:
-  // their addresses are never taken where the row is written in one go,
-  // so that the compiler keeps their constants (lengths, columns) there
-  // through the row's stores.
+  // The row piece by piece. Out of line, and given a copy of the pieces
+  // made on the way there: the addresses of the pieces themselves are
+  // never taken, so that where the row is written in one go the compiler
+  // keeps their constants (lengths, columns) through the row's stores.
   template <class... Pieces>
-  [[gnu::noinline]] void printPieces(Pieces... pieces);
+  [[gnu::noinline]] void printPieces(const std::tuple<Pieces...>& pieces);
   // On the display: shows the lines of `row`, composed from `pieces`
   // pieces, one after another; false, with nothing shown, when one of them
   // is wider than the display or the terminal's bytes could reach the flush
@@ -302,12 +303,12 @@ void ConsolePrinter::printRow(const Pieces&... pieces) {
     ++rowsInOneGo_;
     return;
   }
-  printPieces(pieces...);
+  printPieces(std::tuple<Pieces...>(pieces...));
 }
 
 template <class... Pieces>
-void ConsolePrinter::printPieces(Pieces... pieces) {
-  (printPiece(pieces), ...);
+void ConsolePrinter::printPieces(const std::tuple<Pieces...>& pieces) {
+  std::apply([this](const Pieces&... piece) { (printPiece(piece), ...); }, pieces);
   endLine();
 }
 
