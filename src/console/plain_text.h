@@ -27,6 +27,19 @@ constexpr bool hasLayoutByte(std::uint64_t word) { return layoutBytes(word) != 0
 #endif
 }
 
+// The words at `at` and `next` of `from`, stored at the same places of `to`
+// with kCopy; whether both are plain.
+template <bool kCopy>
+[[gnu::always_inline]] inline bool plainPair(char* to, const char* from, size_t at, size_t next) {
+  const std::uint64_t first = byte_words::loadWord(from + at);
+  const std::uint64_t second = byte_words::loadWord(from + next);
+  if constexpr (kCopy) {
+    std::memcpy(to + at, &first, 8);
+    std::memcpy(to + next, &second, 8);
+  }
+  return !hasLayoutByte(first, second);
+}
+
 // Walks `n` bytes from `from` and says whether none is a layout byte; with
 // kCopy it also stores what it loads at `to`, so that a text is tested and
 // copied in one pass. Texts of 8 bytes or more go as whole words, two at a
@@ -36,21 +49,11 @@ constexpr bool hasLayoutByte(std::uint64_t word) { return layoutBytes(word) != 0
 // apart from the text.
 template <bool kCopy>
 [[gnu::always_inline]] inline bool plainWords(char* to, const char* from, size_t n) {
-  // The words at `at` and `next`, stored with kCopy; whether both are plain.
-  const auto plainPair = [to, from](size_t at, size_t next) [[gnu::always_inline]] {
-    const std::uint64_t first = byte_words::loadWord(from + at);
-    const std::uint64_t second = byte_words::loadWord(from + next);
-    if constexpr (kCopy) {
-      std::memcpy(to + at, &first, 8);
-      std::memcpy(to + next, &second, 8);
-    }
-    return !hasLayoutByte(first, second);
-  };
   if (n >= 8) {
-    if (n <= 16) return plainPair(0, n - 8);
+    if (n <= 16) return plainPair<kCopy>(to, from, 0, n - 8);
     for (size_t i = 0;; i += 16) {
       if (i > n - 16) i = n - 16;
-      if (!plainPair(i, i + 8)) return false;
+      if (!plainPair<kCopy>(to, from, i, i + 8)) return false;
       if (i == n - 16) return true;
     }
   }
