@@ -51,7 +51,11 @@ class ByteBuffer {
     if (n > capacity_ - size_) reallocate(grownCapacity(n));
     return data_.get() + size_;
   }
-  // REQUIRES: n is at most what the last spare() asked for.
+  // spare() of room reserved before. REQUIRES: the buffer holds room
+  // (reserve) for what will be written there.
+  char* reservedSpare() { return data_.get() + size_; }
+  // REQUIRES: n is at most what the last spare() asked for, or the room
+  // written after reservedSpare().
   void commit(size_t n) { size_ += n; }
 
  private:

@@ -67,7 +67,7 @@ void ConsolePrinter::initialize(PrinterSetup setup) {
   plainAppends_ = outputRedirected_ && !glyphLines_;
   flushThreshold_ = !setup.outputRedirected || setup.glyphLines ? kTerminalFlushThreshold : kFlushThreshold;
   pending_.clear();
-  pending_.reserve(flushThreshold_ + 512);
+  pending_.reserve(flushThreshold_ + 512);  // a row in one go relies on it (printRowInOneGo)
   initializeScreen(screen_, lineWidth_, rows, setup.startRow, setup.startColumn);
   screen_.renderer = nullptr;
   if (!outputRedirected_) {

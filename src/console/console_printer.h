@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "console/byte_buffer.h"
 #include "console/line_layout.h"
@@ -172,27 +173,30 @@ class ConsolePrinter {
   // handed to the sink inside the row that does).
   template <class... Pieces>
   bool printRowInOneGo(const Pieces&... pieces);
+  // The row piece by piece. Out of line, and given a copy of the pieces
+  // made on the way there: the addresses of the pieces themselves are
+  // never taken, so that where the row is written in one go the compiler
+  // keeps their constants (lengths, columns) through the row's stores.
+  template <class... Pieces>
+  [[gnu::noinline]] void printPieces(const std::tuple<Pieces...>& pieces);
   // On the display: shows the lines of `row`, composed from `pieces`
   // pieces, one after another; false, with nothing shown, when one of them
   // is wider than the display or the terminal's bytes could reach the flush
   // threshold.
   bool showRowOnDisplay(std::string_view row, size_t pieces);
 
-  // What a piece adds to its row's text bytes; false when the row cannot be
-  // written in one go for it: an item's text not plain, or on the display
-  // with a byte the display acts on.
-  static bool addTextBytes(const RowItem& piece, bool display, size_t& bytes) {
-    bytes += piece.text.size();
-    return isPlainText(piece.text) && !(display && mayActOnDisplay(piece.text));
-  }
-  static bool addTextBytes(const RowPlainItem& piece, bool, size_t& bytes) {
-    bytes += piece.text.size();
-    return true;
-  }
-  static bool addTextBytes(const RowColumn&, bool, size_t&) { return true; }
-  static bool addTextBytes(const RowRepeat& piece, bool, size_t& bytes) {
-    bytes += piece.count;
-    return true;
+  // The bytes of text a piece adds to its row.
+  static size_t textBytesOf(const RowItem& piece) { return piece.text.size(); }
+  static size_t textBytesOf(const RowPlainItem& piece) { return piece.text.size(); }
+  static size_t textBytesOf(const RowColumn&) { return 0; }
+  static size_t textBytesOf(const RowRepeat& piece) { return piece.count; }
+  // On the display: whether the row cannot be shown in one go for the
+  // piece, an item's text holding a byte the display acts on (which every
+  // layout byte is).
+  static bool actsOnDisplay(const RowItem& piece) { return mayActOnDisplay(piece.text); }
+  template <class Piece>
+  static bool actsOnDisplay(const Piece&) {
+    return false;
   }
   void printPiece(const RowItem& piece) { printItem(piece.text); }
   void printPiece(const RowPlainItem& piece) { printPlainItem(piece.text); }
@@ -267,31 +271,30 @@ RANKER_INLINE void ConsolePrinter::endLine() {
 
 template <class... Pieces>
 bool ConsolePrinter::printRowInOneGo(const Pieces&... pieces) {
-  const bool display = !outputRedirected_;
-  if (display) {
-    settleStart();
-    if (!quickWays_ || screen_.column != 1) return false;
-  } else if (!plainAppends_) {
-    return false;
-  }
-  size_t textBytes = 0;
-  if (!(addTextBytes(pieces, display, textBytes) && ...)) return false;
+  const size_t textBytes = (textBytesOf(pieces) + ...);
   const size_t reserved = rowBytesAtMost(textBytes, sizeof...(Pieces), lineWidth_);
-  if (display) [[unlikely]] {
-    if (textBytes > 255) return false;
-    rowText_.clear();
-    RowBytes row(rowText_.spare(reserved), lineWidth_, 0);
+  if (plainAppends_) [[likely]] {
+    // Redirected: the row is composed where the pending bytes end, and
+    // becomes part of them only when its items' texts are plain.
+    // Below the threshold the room is there: initialize reserves more.
+    if (pending_.size() + reserved >= flushThreshold_) return false;
+    RowBytes row(pending_.reservedSpare(), lineWidth_, redirectedPosition_);
     (row.add(pieces), ...);
+    if (!row.plain()) return false;
     row.endLine();
-    return showRowOnDisplay(std::string_view(row.start(), row.size()), sizeof...(Pieces));
+    pending_.commit(row.size());
+    redirectedPosition_ = 0;
+    return true;
   }
-  if (pending_.size() + reserved >= flushThreshold_) return false;
-  RowBytes row(pending_.spare(reserved), lineWidth_, redirectedPosition_);
+  if (outputRedirected_) return false;
+  settleStart();
+  if (!quickWays_ || screen_.column != 1) return false;
+  if (textBytes > 255 || (actsOnDisplay(pieces) || ...)) return false;
+  rowText_.clear();
+  RowBytes row(rowText_.spare(reserved), lineWidth_, 0);
   (row.add(pieces), ...);
   row.endLine();
-  pending_.commit(row.size());
-  redirectedPosition_ = 0;
-  return true;
+  return showRowOnDisplay(std::string_view(row.start(), row.size()), sizeof...(Pieces));
 }
 
 template <class... Pieces>
@@ -300,7 +303,12 @@ void ConsolePrinter::printRow(const Pieces&... pieces) {
     ++rowsInOneGo_;
     return;
   }
-  (printPiece(pieces), ...);
+  printPieces(std::tuple<Pieces...>(pieces...));
+}
+
+template <class... Pieces>
+void ConsolePrinter::printPieces(const std::tuple<Pieces...>& pieces) {
+  std::apply([this](const Pieces&... piece) { (printPiece(piece), ...); }, pieces);
   endLine();
 }
 

@@ -13,8 +13,9 @@ namespace ranker {
 // is empty: it is then written from column 1 whatever its length.
 //   startsNewLine(70, 80, 10) -> false; startsNewLine(71, 80, 10) -> true
 //   startsNewLine(0, 80, 100) -> false
+// REQUIRES: position >= 0, width >= 0.
 constexpr bool startsNewLine(int position, int width, size_t length) {
-  return position > 0 && static_cast<long>(length) > width - position;
+  return static_cast<size_t>(position) + length > static_cast<size_t>(width) && position > 0;
 }
 
 // A move to column ((n - 1) mod width) + 1 (column 1 for n < 1): whether the

@@ -9,6 +9,7 @@
 
 #include "console/byte_buffer.h"
 #include "console/line_layout.h"
+#include "console/plain_text.h"
 
 namespace ranker {
 
@@ -28,76 +29,106 @@ struct RowRepeat {
   std::uint32_t count;
 };
 
+// Copies a text of more than 32 bytes to `to`. Out of line, where the
+// compiler does not take a text it knows to be short for one that may be
+// longer.
+[[gnu::noinline]] inline void copyLongText(char* to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size());
+}
+
+// Room that a piece's spaces or repeated bytes may be written over by a
+// fixed-size store (the next piece writes over the rest).
+inline constexpr size_t kRowSlack = 32;
+
 // The bytes a row's pieces make, as redirected output has them, written at
 // `start` from line position `position`, by the printer's own fit rule and
-// column move. REQUIRES: room for what rowBytesAtMost gives.
+// column move. Items' texts are copied as they are; whether those of the
+// RowItems were plain is noted (plain()). REQUIRES: room for what
+// rowBytesAtMost gives.
 class RowBytes {
  public:
+  // REQUIRES: 1 <= width <= 255, as the printer's lines are.
   RowBytes(char* start, int width, std::uint8_t position)
       : start_(start), w_(start), width_(width), position_(position) {}
 
-  [[gnu::always_inline]] void add(const RowItem& piece) { item(piece.text); }
-  [[gnu::always_inline]] void add(const RowPlainItem& piece) { item(piece.text); }
+  [[gnu::always_inline]] void add(const RowItem& piece) {
+    const std::string_view text = piece.text;
+    if (startsNewLine(position_, width_, text.size())) endLine();
+    if (!copyPlainText(w_, text)) plain_ = false;
+    advance(text.size());
+  }
+  [[gnu::always_inline]] void add(const RowPlainItem& piece) {
+    const std::string_view text = piece.text;
+    if (startsNewLine(position_, width_, text.size())) endLine();
+    if (text.size() <= 32) {
+      copyBytes(w_, text.data(), text.size());
+    } else {
+      copyLongText(w_, text);
+    }
+    advance(text.size());
+  }
   [[gnu::always_inline]] void add(const RowColumn& piece) {
     const ColumnMove move = columnMove(position_, width_, piece.n);
     if (move.endsLine) endLine();
-    putSpaces(static_cast<size_t>(move.spaces));
+    if (move.spaces < 0) __builtin_unreachable();  // 0 <= spaces < W
+    putRun(' ', static_cast<size_t>(move.spaces));
     w_ += move.spaces;
-    position_ = static_cast<std::uint8_t>(position_ + move.spaces);
+    position_ += move.spaces;
   }
   // One-byte items, a line's run at a time: each fits where one more byte does.
-  void add(const RowRepeat& piece) {
+  [[gnu::always_inline]] void add(const RowRepeat& piece) {
     for (std::uint32_t count = piece.count; count > 0;) {
       if (startsNewLine(position_, width_, 1)) endLine();
       const auto room = static_cast<std::uint32_t>(width_ - position_);  // at least 1 now
       const std::uint32_t run = count < room ? count : room;
-      std::memset(w_, piece.byte, run);
+      putRun(piece.byte, run);
       w_ += run;
-      position_ = static_cast<std::uint8_t>(position_ + run);
+      position_ += static_cast<int>(run);
       count -= run;
     }
   }
   [[gnu::always_inline]] void endLine() {
-    w_[0] = '\r';
-    w_[1] = '\n';
+    std::memcpy(w_, "\r\n", 2);
     w_ += 2;
     position_ = 0;
   }
 
   const char* start() const { return start_; }
   size_t size() const { return static_cast<size_t>(w_ - start_); }
+  // Whether the texts of the RowItems added were all plain (isPlainText).
+  bool plain() const { return plain_; }
 
  private:
-  // `n` spaces; up to 32 as a copy of 32, which is within the piece's room
-  // on lines of 32 columns or more (the next piece writes over the rest).
-  [[gnu::always_inline]] void putSpaces(size_t n) {
-    static constexpr char kSpaces[33] = "                                ";
-    if (n <= 32 && width_ >= 32) {
-      std::memcpy(w_, kSpaces, 32);
-    } else {
-      std::memset(w_, ' ', n);
-    }
+  // An item's `length` bytes written: the position counts modulo 256, as
+  // the printer counts.
+  [[gnu::always_inline]] void advance(size_t length) {
+    w_ += length;
+    position_ = static_cast<int>((static_cast<size_t>(position_) + length) & 0xFF);
   }
-
-  [[gnu::always_inline]] void item(std::string_view text) {
-    if (startsNewLine(position_, width_, text.size())) endLine();
-    copyBytes(w_, text.data(), text.size());
-    w_ += text.size();
-    position_ = static_cast<std::uint8_t>(position_ + text.size());  // modulo 256, as the printer counts
+  // `n` times `byte`; up to kRowSlack as a store of kRowSlack, within the
+  // piece's room (see rowBytesAtMost).
+  [[gnu::always_inline]] void putRun(char byte, size_t n) {
+    if (n <= kRowSlack) {
+      std::memset(w_, byte, kRowSlack);
+    } else {
+      std::memset(w_, byte, n);
+    }
   }
 
   char* const start_;
   char* w_;
   const int width_;
-  std::uint8_t position_;
+  int position_;  // 0-255
+  bool plain_ = true;
 };
 
 // The most bytes `pieces` pieces holding `textBytes` bytes of text make on
 // lines of `width`, the row's own line end included: each byte of a
 // repeated item with a line end after it, each piece a line end before it
-// and a column's spaces.
+// and a column's spaces, or kRowSlack bytes written over.
 constexpr size_t rowBytesAtMost(size_t textBytes, size_t pieces, int width) {
-  return 3 * textBytes + pieces * (static_cast<size_t>(width) + 2) + 2;
+  const size_t room = static_cast<size_t>(width) > kRowSlack ? static_cast<size_t>(width) : kRowSlack;
+  return 3 * textBytes + pieces * (room + 2) + 2;
 }
 
 }  // namespace ranker

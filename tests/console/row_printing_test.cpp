@@ -36,6 +36,11 @@ RowItem item(std::string text) { return {keep(std::move(text))}; }
 RowPlainItem plain(std::string text) { return {keep(std::move(text))}; }
 RowColumn column(int n) { return {static_cast<std::int16_t>(n)}; }
 RowRepeat stars(std::uint32_t count) { return {'*', count}; }
+// The bytes of text a piece holds, as rowBytesAtMost counts them.
+size_t textOf(const RowItem& piece) { return piece.text.size(); }
+size_t textOf(const RowPlainItem& piece) { return piece.text.size(); }
+size_t textOf(const RowColumn&) { return 0; }
+size_t textOf(const RowRepeat& piece) { return piece.count; }
 
 // Prints the row; whether printRow wrote it in one go.
 bool inOneGo(ConsolePrinter& printer, const Row& row) {
@@ -112,6 +117,56 @@ TEST_P(Rows, InOneGoAreThePiecesOneAtATime) {
     }
     EXPECT_EQ(oneGo->bytes(), general->bytes()) << "width " << width;
     EXPECT_EQ(linePosition(oneGo->p()), linePosition(general->p()));
+  }
+}
+
+// The one-go writer stores spaces and repeated bytes in fixed-size runs past
+// where they end; whatever the width and the line position it starts from,
+// it writes nothing beyond the room rowBytesAtMost gives (the guard bytes
+// after it stay, and under the address sanitizer the room is all there is).
+TEST(RowPrinting, RowBytesStayWithinTheirRoom) {
+  struct Shape {
+    const char* name;
+    std::function<size_t(char*, int, std::uint8_t)> write;  // the bytes written
+    size_t textBytes;
+    size_t pieces;
+  };
+  const auto shape = [](const char* name, auto... pieces) {
+    const size_t textBytes = (textOf(pieces) + ...);
+    return Shape{name,
+                 [=](char* at, int width, std::uint8_t position) {
+                   RowBytes row(at, width, position);
+                   (row.add(pieces), ...);
+                   row.endLine();
+                   return row.size();
+                 },
+                 textBytes, sizeof...(pieces)};
+  };
+  const std::vector<Shape> shapes = {
+      shape("titled", item("Alice"), column(18), plain(""), plain(" 150 "), column(26), plain(""), plain("Colonel")),
+      shape("columns", item(""), column(32), column(255), column(1), column(31)),
+      shape("stars", item("X"), column(25), stars(1), stars(31), stars(33), stars(400)),
+      shape("long name", item(std::string(300, 'W')), column(18), plain(""), stars(2)),
+      // Alone on a begun line of width 1, each fills its room with the run it writes over.
+      shape("a column alone", column(1)),
+      shape("stars alone", stars(5)),
+  };
+  constexpr size_t kGuard = 64;
+  for (const Shape& s : shapes) {
+    for (int width : {1, 2, 17, 31, 32, 33, 80, 255}) {
+      for (int position : {0, 1, 16, 31, 79, 200, 255}) {
+        const size_t room = rowBytesAtMost(s.textBytes, s.pieces, width);
+        std::vector<char> guarded(room + kGuard, '#');
+        const size_t written = s.write(guarded.data(), width, static_cast<std::uint8_t>(position));
+        EXPECT_LE(written, room);
+        const bool kept =
+            std::string(guarded.begin() + static_cast<std::ptrdiff_t>(room), guarded.end()) == std::string(kGuard, '#');
+        EXPECT_TRUE(kept) << s.name << ", width " << width << ", from " << position;
+        if (!kept) continue;
+        std::vector<char> exact(room);
+        s.write(exact.data(), width, static_cast<std::uint8_t>(position));
+      }
+    }
   }
 }
 
