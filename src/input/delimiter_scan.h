@@ -1,6 +1,7 @@
-// Finding where a stretch of a field ends inside a block, which a byte of
-// each set follows: the first byte of a set. For an unquoted field the set is every byte below 0x20, the comma
-// and (in a numeric field) the space; for the inside of a quoted field the
+// Finding where a stretch of a field ends inside a block: the first byte of
+// a set, which the block's 0 after its bytes always is (see InputChannel).
+// For an unquoted field the set is every byte below 0x20, the comma and (in
+// a numeric field) the space; for the inside of a quoted field the
 // quotation mark, NUL and the end mark 0x1A. Three forms that give the same
 // index: a byte at a time, eight bytes in a word (either byte order), and
 // sixteen at once with SSE2 where the target has it. firstOf takes the

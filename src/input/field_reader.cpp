@@ -57,9 +57,10 @@ inline size_t usualEndAt(const std::uint8_t* at) {
 // moved up against the run, over the bytes handed out before them, which
 // nothing reads again. Before the buffer is filled again the run is moved
 // to `text`. So a field that lies in one block is the run, a view of the
-// buffer, with no copy: the quick case, which the usual record always is. Where no rule applies to a stretch of bytes
-// (the ordinary bytes of an unquoted field, the inside of a quoted one) the
-// stretch is taken whole, found a word at a time.
+// buffer, with no copy: the quick case, which the usual record always is.
+// Where no rule applies to a stretch of bytes (the ordinary bytes of an
+// unquoted field, the inside of a quoted one) the stretch is taken whole,
+// found a word at a time.
 //
 // Its steps are inlined into the two ways in: the general scan keeps the
 // scanner in registers, which the scan of a field that an LF or a NUL
@@ -292,8 +293,9 @@ template <bool numeric, class Finish>
     if (!numeric && left.data()[0] == '"') {
       const size_t n = 1 + firstOf(left.data() + 1, QuotedEnds{});
       const std::uint8_t* const end = left.data() + n;  // the closing mark, or at most the 0 after the block
-      if (end[0] == '"' && (end[1] == ',' || (end[1] == '\r' && end[2] == '\n'))) {
-        ch.consume(n + (end[1] == ',' ? 2 : 3));
+      const size_t ending = end[0] == '"' ? usualEndAt(end + 1) : 0;
+      if (ending != 0) {
+        ch.consume(n + 1 + ending);
         ++endedInBlock;
         // With the opening mark, as the scan keeps it.
         return finish(std::string_view(reinterpret_cast<const char*>(left.data()), n));

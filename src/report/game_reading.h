@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "input/field_reader.h"
 #include "report/game_files.h"
@@ -55,19 +54,6 @@ enum class ReadingStatement : std::uint16_t {
 
 // One read statement of a string field into `target`, which keeps its old
 // value when the read fails.
-inline void readStringStatement(FieldReader& reader, std::string& target) {
-  beginRead(reader, 1);
-  const std::string_view text = readStringFieldView(reader);
-  // Into storage that holds it, a plain copy (clear and append) without
-  // assign's care for a text that overlaps the target; nothing can fail.
-  if (text.size() <= target.capacity()) {
-    target.clear();
-    target.append(text);
-  } else {
-    target.assign(text);
-  }
-  endRead(reader);
-}
 inline void readStringStatement(FieldReader& reader, TextVariable& target) {
   beginRead(reader, 1);
   target.assign(readStringFieldView(reader));

@@ -1,7 +1,6 @@
 // The variables that the driver and the title logic share for the whole run.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "report/text_variable.h"
@@ -9,9 +8,9 @@
 namespace ranker {
 
 struct ProgramVariables {
-  std::string skippedField;
-  std::string configField;
-  std::string configPrefix;
+  TextVariable skippedField;
+  TextVariable configField;
+  TextVariable configPrefix;
   float pointsPerRank = 0;
   float points = 0;
   TextVariable playerName;
